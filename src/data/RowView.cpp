@@ -1,0 +1,74 @@
+#include "data/RowView.h"
+#include "data/ColumnStore.h"
+#include "data/FieldValue.h"
+#include "data/TextCompare.h"
+#include "platform/AppError.h"
+#include <algorithm>
+
+std::vector<int> RowView::build(const ViewRows &rows) const
+{
+    std::vector<int> view;
+    view.reserve(rows.deleted.size());
+    for (size_t p = 0; p < rows.deleted.size(); ++p)
+        if (!rows.deleted[p] && accepts(rows, int(p))) view.push_back(int(p));
+    if (!sortFields.empty())
+        std::stable_sort(view.begin(), view.end(), [&](int a, int b) { return compare(rows, a, b) < 0; });
+    return view;
+}
+
+bool RowView::accepts(const ViewRows &rows, int physical) const
+{
+    if (linked) {
+        if (isNullValue(linkValue) || linkField < 0) return false;
+        const QVariant mine = rows.columns[size_t(linkField)]->get(size_t(physical));
+        if (isNullValue(mine)) return false;
+        if (usesNumbers(rows.fields[size_t(linkField)].type)) {
+            if (mine.toLongLong() != linkValue.toLongLong()) return false;
+        } else if (mine.toString() != linkValue.toString()) {
+            return false;
+        }
+    }
+    return filterAccepts(rows, physical);
+}
+
+bool RowView::filterAccepts(const ViewRows &rows, int physical) const
+{
+    if (filterField < 0) return true;
+    const FieldInfo &f = rows.fields[size_t(filterField)];
+    const QVariant v = rows.value(physical, filterField);
+    if (isNullValue(v)) return false;
+    if (f.type == FieldType::Text || f.type == FieldType::Lookup)
+        return v.toString() == filterValue;
+    try {
+        return FieldValue::convert(f, filterValue) == FieldValue::convert(f, v);
+    } catch (const AppError &) {
+        return FieldValue::storedText(f, v) == filterValue;
+    }
+}
+
+int RowView::compare(const ViewRows &rows, int a, int b) const
+{
+    for (int f : sortFields) {
+        const FieldInfo &info = rows.fields[size_t(f)];
+        if (info.type != FieldType::Lookup && usesNumbers(info.type)) {
+            const StoredColumn &c = *rows.columns[size_t(f)];
+            if (c.nulls[a] != c.nulls[b]) return c.nulls[a] ? -1 : 1;
+            if (c.nums[a] != c.nums[b]) return c.nums[a] < c.nums[b] ? -1 : 1;
+            continue;
+        }
+        if (info.type == FieldType::Text) {
+            const StoredColumn &c = *rows.columns[size_t(f)];
+            if (c.nulls[a] != c.nulls[b]) return c.nulls[a] ? -1 : 1;
+            const int r = c.nulls[a] ? 0 : compareText(c.texts[a], c.texts[b]);
+            if (r != 0) return r;
+            continue;
+        }
+        const QVariant va = rows.value(a, f), vb = rows.value(b, f);
+        const bool na = isNullValue(va), nb = isNullValue(vb);
+        if (na != nb) return na ? -1 : 1;
+        if (na) continue;
+        const int r = compareText(va.toString(), vb.toString());
+        if (r != 0) return r;
+    }
+    return 0;
+}
