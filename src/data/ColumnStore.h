@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QHash>
 #include <sqlite3.h>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -112,9 +113,14 @@ struct StoredColumn {
         switch (type) {
         case FieldType::Integer:
         case FieldType::Counter:
-        case FieldType::Bool:
-            nums.push_back(sqlite3_column_int64(st, col));
-            break;
+        case FieldType::Bool: {
+            // A whole number only: a text, a blob or a fraction is no count and no yes/no.
+            const double d = kind == SQLITE_FLOAT ? sqlite3_column_double(st, col) : 0;
+            const bool whole = kind == SQLITE_INTEGER || (kind == SQLITE_FLOAT && d == std::trunc(d) && std::abs(d) < 9.2e18);
+            nums.push_back(kind == SQLITE_INTEGER ? sqlite3_column_int64(st, col) : whole ? int64_t(d) : 0);
+            nulls.back() = whole ? 0 : 1;
+            return whole;
+        }
         case FieldType::Money:
             if (kind == SQLITE_INTEGER) nums.push_back(sqlite3_column_int64(st, col));
             else if (kind == SQLITE_FLOAT) nums.push_back(Money::fromDouble(sqlite3_column_double(st, col)).units());

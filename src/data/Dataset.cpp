@@ -131,23 +131,14 @@ QString Dataset::unreadableValue(sqlite3_stmt *stmt, int column, const FieldInfo
 
 void Dataset::readRows(sqlite3_stmt *stmt, int firstColumn)
 {
-    // Expression columns (Max(...) as MaxX) carry no declared type: take the
-    // type of the first value, integers being the usual case.
-    bool first = true;
+    // Expression columns (Max(...) as MaxX) carry no declared type: each takes the
+    // type of its first value that is not NULL, and integers when all are NULL.
+    std::vector<int> untyped;
+    for (int i = 0; i < m_storedCount; ++i)
+        if (!sqlite3_column_decltype(stmt, firstColumn + i)) untyped.push_back(i);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (first) {
-            for (int i = 0; i < m_storedCount; ++i) {
-                if (sqlite3_column_decltype(stmt, firstColumn + i)) continue;
-                const int kind = sqlite3_column_type(stmt, firstColumn + i);
-                const FieldType t = kind == SQLITE_INTEGER || kind == SQLITE_NULL ? FieldType::Integer
-                                  : kind == SQLITE_FLOAT ? FieldType::Money
-                                  : kind == SQLITE_BLOB ? FieldType::Binary : FieldType::Text;
-                m_fields[i].type = t;
-                m_columns[i] = std::make_unique<StoredColumn>(m_fields[i]);
-            }
-            first = false;
-        }
+        std::erase_if(untyped, [&](int i) { return typeExpressionColumn(i, sqlite3_column_type(stmt, firstColumn + i)); });
         for (int i = 0; i < m_storedCount; ++i)
             if (!m_columns[i]->read(stmt, firstColumn + i))
                 throw AppError(unreadableValue(stmt, firstColumn + i, m_fields[i]));
@@ -157,13 +148,21 @@ void Dataset::readRows(sqlite3_stmt *stmt, int firstColumn)
     if (rc != SQLITE_DONE)
         throw AppError(QStringLiteral("Ошибка чтения «%1»: %2").arg(describe(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
     for (auto &c : m_columns) { c->interned.clear(); c->interned.rehash(0); }
-    if (first) {
-        for (int i = 0; i < m_storedCount; ++i)
-            if (!sqlite3_column_decltype(stmt, firstColumn + i)) {
-                m_fields[i].type = FieldType::Integer;
-                m_columns[i] = std::make_unique<StoredColumn>(m_fields[i]);
-            }
-    }
+    for (int i : untyped) typeExpressionColumn(i, SQLITE_INTEGER);
+}
+
+// Gives an untyped column the type of a value of this storage kind, keeping the
+// NULLs read so far; false while the value is NULL.
+bool Dataset::typeExpressionColumn(int i, int kind)
+{
+    if (kind == SQLITE_NULL) return false;
+    m_fields[i].type = kind == SQLITE_INTEGER ? FieldType::Integer
+                     : kind == SQLITE_FLOAT   ? FieldType::Money
+                     : kind == SQLITE_BLOB    ? FieldType::Binary : FieldType::Text;
+    const size_t nullsRead = m_columns[i]->nulls.size();
+    m_columns[i] = std::make_unique<StoredColumn>(m_fields[i]);
+    for (size_t r = 0; r < nullsRead; ++r) m_columns[i]->pushNull();
+    return true;
 }
 
 void Dataset::reserveRows(size_t rows)
@@ -368,7 +367,12 @@ void Dataset::rebuildView()
         view.filterValue = m_filterValue;
     }
     view.sortFields = m_sortFields;
-    m_view = view.build(ViewRows{m_fields, m_columns, m_deleted, [this](int p, int f) { return cellValue(p, f); }});
+    m_view = view.build(viewRows());
+}
+
+ViewRows Dataset::viewRows() const
+{
+    return ViewRows{m_fields, m_columns, m_deleted, [this](int p, int f) { return cellValue(p, f); }};
 }
 
 void Dataset::resetView(int keepPhysical)
@@ -381,6 +385,30 @@ void Dataset::resetView(int keepPhysical)
     m_eof = m_view.empty();
     emit resetDone();
     emit currentChanged(m_current);
+}
+
+// A stored row moves to where the sort puts it, announced as a removal and an
+// insertion, and stays current; the other rows keep their places.
+void Dataset::placeInOrder(int physical)
+{
+    if (m_sortFields.empty()) return;
+    const auto it = std::find(m_view.begin(), m_view.end(), physical);
+    if (it == m_view.end()) return;
+    const int from = int(it - m_view.begin());
+    m_view.erase(it);
+    RowView order;
+    order.sortFields = m_sortFields;
+    const int to = int(order.position(viewRows(), m_view, physical));
+    m_view.insert(m_view.begin() + from, physical);
+    if (to == from) return;
+    emit aboutToRemoveRow(from);
+    m_view.erase(m_view.begin() + from);
+    m_current = std::min(from, int(m_view.size()) - 1);
+    emit rowRemoved(from);
+    emit aboutToInsertRow(to);
+    m_view.insert(m_view.begin() + to, physical);
+    emit rowInserted(to);
+    m_current = to;
 }
 
 void Dataset::setSort(const QStringList &fields)
@@ -645,9 +673,11 @@ void Dataset::post()
         throw;
     }
     m_backup.clear();
+    const int stored = m_editPhysical;
     m_editPhysical = -1;
     bumpVersion();
     setState(State::Browse);
+    placeInOrder(stored);
     emit rowChanged(m_current);
     emit currentChanged(m_current);
     if (m_followPending) followMaster();

@@ -14,6 +14,7 @@ struct sqlite3_stmt;
 class Connection;
 class Dataset;
 struct StoredColumn;
+struct ViewRows;
 
 
 // One field of a dataset's current row, read and written by type.
@@ -158,6 +159,7 @@ protected:
     // Reads all rows; result column firstColumn + i feeds stored field i;
     // a firstColumn of 1 takes column 0 as the row id.
     void readRows(sqlite3_stmt *stmt, int firstColumn);
+    bool typeExpressionColumn(int field, int sqliteKind);
     int64_t rowId(int physicalRow) const;
     void setRowId(int physicalRow, int64_t id);
     // Sets a value the database assigned (a counter) without the read-only check.
@@ -179,6 +181,8 @@ private:
     void resolveNames();
     void parseFilter();
     void removeFromView(int physical);
+    void placeInOrder(int physical);
+    ViewRows viewRows() const;
     int newPhysicalRow();
     void restoreBackup();
     void bumpVersion() { ++m_version; }

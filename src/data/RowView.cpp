@@ -34,6 +34,15 @@ std::vector<int> RowView::build(const ViewRows &rows) const
     return view;
 }
 
+size_t RowView::position(const ViewRows &rows, const std::vector<int> &view, int physical) const
+{
+    const auto at = std::partition_point(view.begin(), view.end(), [&](int p) {
+        const int c = compare(rows, p, physical);
+        return c < 0 || (c == 0 && p < physical);
+    });
+    return size_t(at - view.begin());
+}
+
 bool RowView::linkAccepts(const ViewRows &rows, const Wanted &wanted, int physical) const
 {
     if (!linked) return true;

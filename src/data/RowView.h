@@ -31,6 +31,9 @@ struct RowView {
 
     // The physical rows shown, in order.
     std::vector<int> build(const ViewRows &rows) const;
+    // Where a row not in the sorted view belongs: where a full stable sort puts it
+    // (rows of equal keys stay in their stored order).
+    size_t position(const ViewRows &rows, const std::vector<int> &view, int physical) const;
 
 private:
     struct Wanted;

@@ -8,18 +8,12 @@ bool storeRow(Dataset &dataset, const std::function<void()> &fill)
     try {
         fill();
         dataset.post();
-        keepInOrder(dataset);
         return true;
     } catch (const AppError &e) {
         dataset.cancel();
         dialogs().error(e.text());
         return false;
     }
-}
-
-void keepInOrder(Dataset &dataset)
-{
-    if (!dataset.sort().isEmpty()) dataset.setSort(dataset.sort());
 }
 
 bool appendRow(Dataset &dataset, const std::function<void()> &fill)

@@ -5,14 +5,10 @@
 class Dataset;
 
 // Stores a row filled by `fill` (the dataset is already in insert or edit
-// state) and keeps the order (see keepInOrder). A refused value (a text longer
+// state); the dataset places it by its sort. A refused value (a text longer
 // than its column, say) cancels the row, so nothing is stored, and the reason
 // is shown. Returns whether it was stored.
 bool storeRow(Dataset &dataset, const std::function<void()> &fill);
-
-// Lays a sorted dataset's rows out in their order again, so that a row just
-// added or changed takes its place at once; the current row stays current.
-void keepInOrder(Dataset &dataset);
 
 // Appends a row, fills and stores it; see storeRow.
 bool appendRow(Dataset &dataset, const std::function<void()> &fill);

@@ -29,6 +29,10 @@ TEST(ColumnStore, ReadsResultColumnsAsTheFieldType)
     const Case cases[] = {
         {FieldType::Integer, "7", 7, true},
         {FieldType::Integer, "NULL", QVariant(), true},
+        {FieldType::Integer, "7.0", 7, true},
+        {FieldType::Integer, "2.5", QVariant(), false},
+        {FieldType::Integer, "'три'", QVariant(), false},
+        {FieldType::Integer, "x'07'", QVariant(), false},
         {FieldType::Counter, "2147483647", 2147483647, true},
         {FieldType::Money, "15000000000", money(15000000000), true},
         {FieldType::Money, "12.5", money(125000), true},
@@ -44,6 +48,7 @@ TEST(ColumnStore, ReadsResultColumnsAsTheFieldType)
         {FieldType::Date, "45000.75", QDate(2023, 3, 15), true},   // the time of day is dropped
         {FieldType::Bool, "1", true, true},
         {FieldType::Bool, "0", false, true},
+        {FieldType::Bool, "'да'", QVariant(), false},
         {FieldType::Text, "'Тверь'", QStringLiteral("Тверь"), true},
         {FieldType::Text, "''", QString(""), true},
         {FieldType::Binary, "x'00ff'", QByteArray("\x00\xff", 2), true},

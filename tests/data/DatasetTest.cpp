@@ -343,7 +343,7 @@ TEST(Dataset, RequeryKeepsTheCurrentRecord)
     EXPECT_EQ(t.fieldByName("NameTown").asString(), QStringLiteral("Клин-2"));
 }
 
-// A stored money or date text that is not a value is refused at open with what to do,
+// A stored number, money or date text that is not a value is refused at open with what to do,
 // instead of turning into "no value" that the next store would write back.
 TEST(Dataset, UnreadableStoredValueIsRefused)
 {
@@ -351,6 +351,8 @@ TEST(Dataset, UnreadableStoredValueIsRefused)
     const Case cases[] = {
         {"INSERT INTO BazaSale (IDBazaSale, Price) VALUES (1, 'много')", "Price"},
         {"INSERT INTO BazaSale (IDBazaSale, DateReg) VALUES (1, '31.02.2020')", "DateReg"},
+        {"INSERT INTO BazaSale (IDBazaSale, KolRoom) VALUES (1, 'три')", "KolRoom"},
+        {"INSERT INTO BazaSale (IDBazaSale, Lift) VALUES (1, 'да')", "Lift"},
     };
     for (const Case &c : cases) {
         TestDatabase db;
@@ -364,6 +366,46 @@ TEST(Dataset, UnreadableStoredValueIsRefused)
             EXPECT_TRUE(e.text().contains(QStringLiteral("восстановите"))) << e.text().toStdString();
         }
     }
+}
+
+// A stored row takes its place in the sort at once, announced as one move,
+// and stays the current row; an unsorted dataset keeps its rows where they are.
+TEST(Dataset, StoredRowTakesItsPlaceInTheSort)
+{
+    TestDatabase db;
+    db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Бежецк'), (2, 'Дубна'), (3, 'Клин'), (4, 'Тверь')");
+    Table t(db.connection, "SprTown");
+    t.open();
+    t.setSort({"NameTown"});
+    QStringList events;
+    QObject::connect(&t, &Dataset::rowRemoved, [&](int r) { events << QString("-%1").arg(r); });
+    QObject::connect(&t, &Dataset::rowInserted, [&](int r) { events << QString("+%1").arg(r); });
+
+    ASSERT_TRUE(t.locate("IDTown", 2));
+    t.edit();
+    t.fieldByName("NameTown").setValue(QStringLiteral("Ржев"));
+    t.post();
+    EXPECT_EQ(columnTexts(t, "NameTown"), QStringList({"Бежецк", "Клин", "Ржев", "Тверь"}));
+    EXPECT_EQ(t.fieldByName("IDTown").asInteger(), 2);
+
+    t.append();
+    t.fieldByName("IDTown").setValue(5);
+    t.fieldByName("NameTown").setValue(QStringLiteral("Валдай"));
+    t.post();
+    EXPECT_EQ(columnTexts(t, "NameTown"), QStringList({"Бежецк", "Валдай", "Клин", "Ржев", "Тверь"}));
+    EXPECT_EQ(t.fieldByName("IDTown").asInteger(), 5);
+
+    t.edit();
+    t.fieldByName("NameTown").setValue(QStringLiteral("Вышний Волочёк"));   // sorts where it stands
+    t.post();
+    EXPECT_EQ(events, QStringList({"-1", "+2", "+4", "-4", "+1"}));
+
+    t.setSort({});
+    t.first();
+    t.edit();
+    t.fieldByName("NameTown").setValue(QStringLiteral("Яхрома"));
+    t.post();
+    EXPECT_EQ(columnTexts(t, "NameTown").first(), QStringLiteral("Яхрома"));
 }
 
 // Grids follow a dataset through its signals: each insert and removal is announced before and after.
@@ -383,7 +425,9 @@ TEST(Dataset, SignalsBracketChanges)
     t.cancel();
     t.deleteRecord();
     EXPECT_EQ(events, QStringList({"+?2/2", "+2/3", "-?2/3", "-2/2", "-?0/2", "-0/1"}));
-    EXPECT_GE(moved.count(), 2);
+    QList<int> currents;   // the new row, back to the first, the row after the deleted one
+    for (const QList<QVariant> &args : moved) currents << args.at(0).toInt();
+    EXPECT_EQ(currents, QList<int>({2, 0, 0}));
 }
 
 // A read-only file opens and reads; a write fails with a clear text and nothing is half-stored.

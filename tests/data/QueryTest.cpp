@@ -1,4 +1,5 @@
 #include "support/TestDatabase.h"
+#include "data/Money.h"
 #include "data/Query.h"
 #include "platform/AppError.h"
 #include <gtest/gtest.h>
@@ -59,6 +60,30 @@ TEST(Query, ExistenceCheckAndTypedResults)
     none.open();
     EXPECT_TRUE(none.isEmpty());
     EXPECT_THROW(none.edit(), AppError);   // query results are read-only
+}
+
+// A column without a declared type takes the type of its first value that is
+// not NULL, so a text after leading NULLs is read as text, not refused as a number.
+TEST(Query, ExpressionColumnTypedByItsFirstValue)
+{
+    struct Case { const char *values; FieldType type; QVariant last; };
+    const Case cases[] = {
+        {"NULL, NULL, 'Тверь'", FieldType::Text, QStringLiteral("Тверь")},
+        {"NULL, 2.5", FieldType::Money, QVariant::fromValue(*Money::parse("2.5"))},
+        {"7, 8", FieldType::Integer, 8},
+        {"NULL, NULL", FieldType::Integer, QVariant()},
+    };
+    TestDatabase db;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.values);
+        const QString values = QString::fromUtf8(c.values);
+        Query q(db.connection, "SELECT " + values.split(", ").join(" AS X UNION ALL SELECT ") + " AS X");
+        q.open();
+        EXPECT_EQ(q.fieldByName("X").info().type, c.type);
+        EXPECT_EQ(q.fieldByName("X").isNull(), values.startsWith("NULL"));
+        q.last();
+        EXPECT_EQ(q.fieldByName("X").value(), c.last);
+    }
 }
 
 // The search texts: a parameter name used twice gets one value at both places,
