@@ -60,6 +60,8 @@ std::optional<Money> Money::parse(const QString &text)
     if (!digits)
         return std::nullopt;
     const __int128 units = whole * Scale + divRoundEven(frac * Scale, fracScale);
+    if (units > __int128(INT64_MAX))   // past money's range, however close
+        return std::nullopt;
     return fromUnits(int64_t(negative ? -units : units));
 }
 

@@ -98,15 +98,20 @@ QString decode(const QByteArray &bytes, bool &cp1251)
     return fromCp1251(bytes);
 }
 
-bool sameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+// Names compare without letter case: the hashes hold them case-folded.
+QString folded(const QString &name) { return name.toCaseFolded(); }
 
 // Binary junk: control characters do not occur in a hand- or program-written INI.
 bool isJunk(const QString &line)
 {
     return std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+}
+
+bool readsAsCp1251(const QByteArray &bytes)
+{
+    bool cp1251 = false;
+    decode(bytes, cp1251);
+    return cp1251;
 }
 
 } // namespace
@@ -116,6 +121,7 @@ IniFile::IniFile(const QString &path) : m_path(path) {}
 void IniFile::load()
 {
     m_sections.clear();
+    m_index.clear();
     m_cp1251 = false;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
@@ -134,20 +140,15 @@ void IniFile::load()
                 continue;
             const QString name = line.mid(1, close - 1).trimmed();
             current = findSection(name);
-            if (!current) {
-                m_sections.append({name, {}});
-                current = &m_sections.last();
-            }
+            if (!current) current = &addSection(name);
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
         if (!current || eq <= 0)
             continue;
         const QString key = line.left(eq).trimmed();
-        const bool known = std::any_of(current->entries.cbegin(), current->entries.cend(),
-                                       [&](const Entry &e) { return sameName(e.key, key); });
-        if (!key.isEmpty() && !known)   // the first of duplicate keys wins, as on Windows
-            current->entries.append({key, line.mid(eq + 1).trimmed()});
+        if (!key.isEmpty() && !current->find(key))   // the first of duplicate keys wins, as on Windows
+            current->add(key, line.mid(eq + 1).trimmed());
     }
 }
 
@@ -162,8 +163,11 @@ void IniFile::save() const
     }
     const QString text = blocks.join(QStringLiteral("\r\n"));
 
+    // A file read as cp1251 stays cp1251, unless its bytes would read as UTF-8
+    // next time (the line that was no UTF-8 is gone): UTF-8 then, so that no
+    // value reads back different from what it was.
     QByteArray bytes;
-    if (!m_cp1251 || !toCp1251(text, bytes))
+    if (!m_cp1251 || !toCp1251(text, bytes) || !readsAsCp1251(bytes))
         bytes = text.toUtf8();
 
     // QSaveFile replaces the file only once everything is written.
@@ -174,11 +178,9 @@ void IniFile::save() const
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    if (const Section *s = findSection(section))
-        for (const Entry &e : s->entries)
-            if (sameName(e.key, key))
-                return e.value;
-    return defaultValue;
+    const Section *s = findSection(section);
+    const Entry *e = s ? s->find(key) : nullptr;
+    return e ? e->value : defaultValue;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -191,17 +193,12 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     Section *s = findSection(section);
-    if (!s) {
-        m_sections.append({section, {}});
-        s = &m_sections.last();
-    }
-    for (Entry &e : s->entries) {
-        if (sameName(e.key, key)) {
-            e.value = value;
-            return;
-        }
-    }
-    s->entries.append({key, value});
+    if (!s) s = &addSection(section);
+    const auto it = s->index.constFind(folded(key));
+    if (it != s->index.cend())
+        s->entries[*it].value = value;
+    else
+        s->add(key, value);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -233,13 +230,15 @@ QStringList IniFile::keys(const QString &section) const
 
 void IniFile::eraseSection(const QString &section)
 {
-    m_sections.removeIf([&](const Section &s) { return sameName(s.name, section); });
+    if (m_sections.removeIf([&](const Section &s) { return folded(s.name) == folded(section); }))
+        reindex();
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
-    if (Section *s = findSection(section))
-        s->entries.removeIf([&](const Entry &e) { return sameName(e.key, key); });
+    Section *s = findSection(section);
+    if (s && s->entries.removeIf([&](const Entry &e) { return folded(e.key) == folded(key); }))
+        s->reindex();
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
@@ -249,8 +248,37 @@ IniFile::Section *IniFile::findSection(const QString &name)
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    for (const Section &s : m_sections)
-        if (sameName(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = m_index.constFind(folded(name));
+    return it == m_index.cend() ? nullptr : &m_sections[*it];
+}
+
+IniFile::Section &IniFile::addSection(const QString &name)
+{
+    m_index.insert(folded(name), m_sections.size());
+    m_sections.append({name, {}, {}});
+    return m_sections.last();
+}
+
+void IniFile::reindex()
+{
+    m_index.clear();
+    for (qsizetype i = 0; i < m_sections.size(); ++i) m_index.insert(folded(m_sections[i].name), i);
+}
+
+const IniFile::Entry *IniFile::Section::find(const QString &key) const
+{
+    const auto it = index.constFind(folded(key));
+    return it == index.cend() ? nullptr : &entries[*it];
+}
+
+void IniFile::Section::add(const QString &key, const QString &value)
+{
+    index.insert(folded(key), entries.size());
+    entries.append({key, value});
+}
+
+void IniFile::Section::reindex()
+{
+    index.clear();
+    for (qsizetype i = 0; i < entries.size(); ++i) index.insert(folded(entries[i].key), i);
 }

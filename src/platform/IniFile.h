@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,11 +34,22 @@ public:
 
 private:
     struct Entry { QString key, value; };
-    struct Section { QString name; QList<Entry> entries; };
+    // Entries in file order, found through a hash of their case-folded names.
+    struct Section {
+        QString name;
+        QList<Entry> entries;
+        QHash<QString, qsizetype> index;
+        const Entry *find(const QString &key) const;
+        void add(const QString &key, const QString &value);
+        void reindex();
+    };
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
+    Section &addSection(const QString &name);
+    void reindex();
 
     QString m_path;
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_index;   // sections by case-folded name
     bool m_cp1251 = false;
 };

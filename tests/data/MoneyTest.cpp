@@ -15,7 +15,8 @@ TEST(Money, ParseAndPrint)
         ASSERT_TRUE(m.has_value()) << c.text;
         EXPECT_EQ(m->toString(), QString::fromLatin1(c.printed)) << c.text;
     }
-    for (const char *bad : {"", " ", "abc", "1.2.3", "1,2,3", "-", "12a", "99999999999999999"})
+    for (const char *bad : {"", " ", "abc", "1.2.3", "1,2,3", "-", "12a", "99999999999999999",
+                            "922337203685477.5808", "922337203685477.9999", "-922337203685477.99999"})
         EXPECT_FALSE(Money::parse(QString::fromUtf8(bad)).has_value()) << bad;
 }
 
@@ -43,4 +44,16 @@ TEST(Money, ArithmeticIsExact)
     EXPECT_EQ((*Money::parse("35.0877") * rate).toString(), "999.9994");   // 999.99945: a tie, to even
     EXPECT_EQ((*Money::parse("0.1") + *Money::parse("0.2")).toString(), "0.3");
     EXPECT_THROW(price / Money(), AppError);
+}
+
+TEST(Money, DisplayGroupsEveryThreeDigits)
+{
+    struct Case { const char *value; const char *shown; };
+    const Case cases[] = {
+        {"0", "0,00"}, {"7", "7,00"}, {"100", "100,00"}, {"1000", "1 000,00"},
+        {"123456", "123 456,00"}, {"-123456.5", "-123 456,50"}, {"1234567", "1 234 567,00"},
+        {"999999999", "999 999 999,00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Money::parse(QString::fromLatin1(c.value))->toDisplay(2, true, ' '), QString::fromLatin1(c.shown)) << c.value;
 }

@@ -27,7 +27,8 @@ const QByteArray kSample = "[Path]\r\n"
                            "\r\n"
                            "[Grids]\r\n"
                            "DBGridEh1.IDBazaSale=0,1,45,-1,1,1,0\r\n"
-                           "Width=120\r\n";
+                           "Width=120\r\n"
+                           "Title=a\tb\r\n";
 
 } // namespace
 
@@ -42,6 +43,7 @@ TEST(IniFile, RoundTripKeepsNamesAndValuesVerbatim)
     EXPECT_EQ(ini.readString("Path", "(Default)"), "1");
     EXPECT_EQ(ini.readString("Grids", "DBGridEh1.IDBazaSale"), "0,1,45,-1,1,1,0");
     EXPECT_EQ(ini.readInteger("Grids", "Width", 0), 120);
+    EXPECT_EQ(ini.readString("Grids", "Title"), "a\tb");   // a tab inside a value is text, not junk
 
     ini.save();
     EXPECT_EQ(readBytes(path), kSample);
@@ -87,6 +89,7 @@ TEST(IniFile, WritesReplaceInPlaceAndAppendNewNamesAtTheEnd)
                                                                  "[Grids]\r\n"
                                                                  "DBGridEh1.IDBazaSale=0,1,45,-1,1,1,0\r\n"
                                                                  "Width=120\r\n"
+                                                                 "Title=a\tb\r\n"
                                                                  "\r\n"
                                                                  "[Новый]\r\n"
                                                                  "Ключ=значение\r\n"));
@@ -114,6 +117,41 @@ TEST(IniFile, ReadsAndWritesBackUtf8AndCp1251)
         ini.save();
         EXPECT_EQ(readBytes(path), c.saved);
     }
+}
+
+// A UTF-8 value and a later duplicate key in cp1251 make the file cp1251; the
+// save drops the duplicate, and what is read back is still what was read.
+TEST(IniFile, SaveNeverChangesAValueAsRead)
+{
+    TempDir dir;
+    const QString path = dir.write("a.ini", QStringLiteral("[Path]\r\nBaza=Дом\r\n").toUtf8() + "Baza=\xc4\xee\xec\r\n");
+    IniFile ini = loaded(path);
+    const QString asRead = ini.readString("Path", "Baza");
+    ini.writeString("Path", "Other", "1");
+    ini.save();
+    EXPECT_EQ(loaded(path).readString("Path", "Baza"), asRead);
+}
+
+// Many sections and keys are all found, each under its own name.
+TEST(IniFile, ManySectionsAndKeys)
+{
+    QByteArray bytes;
+    for (int s = 0; s < 200; ++s) {
+        bytes += "[Grid" + QByteArray::number(s) + "]\r\n";
+        for (int k = 0; k < 200; ++k) bytes += "Col" + QByteArray::number(k) + "=" + QByteArray::number(s * 1000 + k) + "\r\n";
+    }
+    TempDir dir;
+    IniFile ini = loaded(dir.write("a.ini", bytes));
+    EXPECT_EQ(ini.sections().size(), 200);
+    EXPECT_EQ(ini.readInteger("grid199", "COL7", -1), 199007);
+    ini.eraseSection("Grid3");
+    ini.deleteKey("Grid4", "Col0");
+    EXPECT_FALSE(ini.sectionExists("Grid3"));
+    EXPECT_EQ(ini.readInteger("Grid5", "Col199", -1), 5199);
+    EXPECT_EQ(ini.readInteger("Grid4", "Col0", -1), -1);
+    EXPECT_EQ(ini.readInteger("Grid4", "Col1", -1), 4001);
+    ini.writeString("Grid4", "Col0", "x");
+    EXPECT_EQ(ini.keys("Grid4").last(), "Col0");
 }
 
 TEST(IniFile, Cp1251FileTakesUtf8WhenAValueHasNoCp1251Letter)
