@@ -34,20 +34,23 @@ PriceGroup::PriceGroup(DecimalEdit *rub, DecimalEdit *usd, DecimalEdit *eur, Rat
         connect(e, &QLineEdit::textChanged, this, [this, e] {
             if (e->hasFocus()) convertTyped(e);
         });
-        connect(e, &QLineEdit::editingFinished, this, [this] { m_rateTold = false; });
+        connect(e, &QLineEdit::editingFinished, this, &PriceGroup::tellMissingRate);
     }
 }
 
 void PriceGroup::convertTyped(DecimalEdit *edit)
 {
-    reportErrors([&] {
-        try {
-            convertFrom(edit);
-        } catch (const AppError &) {
-            if (std::exchange(m_rateTold, true)) return;
-            throw;
-        }
-    });
+    try {
+        convertFrom(edit);
+    } catch (const AppError &e) {
+        m_missingRate = e.text();
+    }
+}
+
+void PriceGroup::tellMissingRate()
+{
+    const QString text = std::exchange(m_missingRate, QString());
+    if (!text.isEmpty()) reportErrors([&] { throw AppError(text); });
 }
 
 void PriceGroup::convertFrom(DecimalEdit *edit)

@@ -19,10 +19,12 @@ public:
     void convertFrom(DecimalEdit *edit);
 
 private:
-    // Converts what the user typed; a missing rate is told once per typing in an edit.
+    // Converts what the user typed. A missing rate is told once, when the typing
+    // in the edit ends: a message box in between would take the next keystrokes.
     void convertTyped(DecimalEdit *edit);
+    void tellMissingRate();
 
     DecimalEdit *m_rub, *m_usd, *m_eur;
     Rate m_usdRate, m_eurRate;
-    bool m_rateTold = false;
+    QString m_missingRate;   // the text to tell when the typing ends; empty: nothing to tell
 };

@@ -53,12 +53,12 @@ private:
     bool m_fileFailed = false;
 };
 
-// Network-layer errors (codes below 100) mean no answer came; HTTP error
-// statuses are answers, and their bodies are saved like any other.
-bool answered(const QNetworkReply &reply)
+// Only a successful HTTP status delivers a rate file: a missing page or a
+// server fault is no rate, whatever its body says.
+bool delivered(const QNetworkReply &reply)
 {
-    const int error = reply.error();
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && (error == 0 || error >= 100);
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
 }
 
 bool Transfer::run(const QUrl &url)
@@ -114,14 +114,14 @@ bool Transfer::finish(QNetworkReply &reply, bool stalled)
 {
     reply.disconnect();
     if (!reply.isFinished()) reply.abort();
-    if (!m_fileFailed && (m_cut || (!stalled && answered(reply)))) {
+    if (!m_fileFailed && delivered(reply) && (m_cut || (!stalled && reply.error() == QNetworkReply::NoError))) {
         drain(reply);   // an empty body still makes its (empty) file
         if (m_fileFailed || !m_file.flush()) fileFailed();
         m_file.close();
         return true;
     }
     if (m_fileFailed) fileFailed();
-    // A body broken off halfway is no rate; it must not be read as one.
+    // A body broken off halfway, or an error page, is no rate; it must not be read as one.
     if (m_file.isOpen()) m_file.remove();
     return false;
 }

@@ -21,8 +21,9 @@ struct DownloadLimits {
 };
 
 // A plain GET of the address through the system proxy, the body saved into the
-// file as it comes, whatever the HTTP status. The user's input is held off
-// meanwhile. False when the service did not answer (no connection, refused,
-// broken off, stalled): then no file of this download is left behind.
+// file as it comes. The user's input is held off meanwhile. False when the
+// service did not deliver (no connection, refused, broken off, stalled, or an
+// HTTP error status such as a missing page): then no file of this download is
+// left behind.
 // Throws AppError when the file cannot be written.
 bool downloadToFile(const QUrl &url, const QString &path, const DownloadLimits &limits = {});

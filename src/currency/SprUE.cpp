@@ -107,14 +107,16 @@ int TFSprUE::Execute()
     return dialogs().showModal(this);
 }
 
-int TFSprUE::latestRow(const Dataset &rates)
+int TFSprUE::latestRow(const Dataset &rates, const QString &rateField)
 {
     const int date = rates.fieldIndex(QStringLiteral("UEDate"));
     const int id = rates.fieldIndex(QStringLiteral("IDUE"));
+    const int rate = rateField.isEmpty() ? -1 : rates.fieldIndex(rateField);
     int best = -1;
     QDate bestDate;
     qlonglong bestId = 0;
     for (int row = 0; row < rates.recordCount(); ++row) {
+        if (rate >= 0 && rates.value(row, rate).isNull()) continue;
         const QDate d = rates.value(row, date).toDate();
         const qlonglong i = rates.value(row, id).toLongLong();
         if (best < 0 || d > bestDate || (d == bestDate && i > bestId)) {
@@ -134,13 +136,21 @@ void TFSprUE::moveToLatest()
     if (row >= 0) ds.setRecNo(row);
 }
 
+// The latest rate of a currency: a row without it (a download that got no rate)
+// leaves the rate before it in force.
+Money TFSprUE::latestRate(const Dataset &rates, const QString &field)
+{
+    const int row = latestRow(rates, field);
+    return row < 0 ? Money() : rates.value(row, rates.fieldIndex(field)).value<Money>();
+}
+
 void TFSprUE::UpdatePeremenKurs()
 {
     moveToLatest();
     Dataset &ds = rates();
     const bool empty = ds.isEmpty();
-    PeremenKursUSD = ds.fieldByName(QStringLiteral("Dollar")).asMoney();
-    PeremenKursEURO = ds.fieldByName(QStringLiteral("EURO")).asMoney();
+    PeremenKursUSD = latestRate(ds, QStringLiteral("Dollar"));
+    PeremenKursEURO = latestRate(ds, QStringLiteral("EURO"));
     const QDate latest = ds.fieldByName(QStringLiteral("UEDate")).asDate();
     const QString date = empty || latest == Schema::zeroDate() ? QString() : latest.toString(DateFormat);
     if (FTecKursUE) FTecKursUE->ShowRates(date, PeremenKursUSD, PeremenKursEURO);
@@ -162,14 +172,14 @@ void TFSprUE::N2Click()
     if (FUploadUE) FUploadUE->Execute();
 }
 
-void TFSprUE::appendRates(const QDate &date, Money dollar, Money euro)
+void TFSprUE::appendRates(const QDate &date, std::optional<Money> dollar, std::optional<Money> euro)
 {
     Dataset &ds = rates();
     ds.append();
     try {
         ds.fieldByName(QStringLiteral("UEDate")).setDate(date);
-        ds.fieldByName(QStringLiteral("Dollar")).setMoney(dollar);
-        ds.fieldByName(QStringLiteral("EURO")).setMoney(euro);
+        if (dollar) ds.fieldByName(QStringLiteral("Dollar")).setMoney(*dollar);
+        if (euro) ds.fieldByName(QStringLiteral("EURO")).setMoney(*euro);
         ds.post();
     } catch (const AppError &) {
         ds.cancel();

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "data/Money.h"
 #include <QDialog>
 
@@ -27,14 +28,16 @@ public:
     // "Удалить": the current row, after the question.
     void N3Click();
     // Appends a row with the date and rates and stores it; it becomes the current row.
-    void appendRates(const QDate &date, Money dollar, Money euro);
+    // A rate that was not received is left empty.
+    void appendRates(const QDate &date, std::optional<Money> dollar, std::optional<Money> euro);
     // Enter: changes the value of the current cell through an input box.
     void EditCurrentCell();
 
     DBGrid *grid() const { return m_grid; }
 
     // The row with the latest date, of several the last entered; -1 when empty.
-    static int latestRow(const Dataset &rates);
+    // Given a rate field, only rows that hold that rate count.
+    static int latestRow(const Dataset &rates, const QString &rateField = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,6 +47,7 @@ private:
     Dataset &rates();
     void bindGrid();
     void moveToLatest();
+    static Money latestRate(const Dataset &rates, const QString &field);
     void editDate();
     void editRate(const QString &field, const QString &title);
 

@@ -104,24 +104,39 @@ QString TFUploadUE::baseAddress()
     return base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
 }
 
-QString TFUploadUE::rateFolder()
+QString TFUploadUE::ratePath(const QString &fileName)
 {
-    const QString program = dataModule().programFolder();
-    return QFileInfo(program).isWritable() ? program : dataModule().dataFolder();
+    const QString inProgram = QDir(dataModule().programFolder()).filePath(fileName);
+    QFile probe(inProgram);
+    const bool existed = probe.exists();
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        return QDir(dataModule().dataFolder()).filePath(fileName);
+    probe.close();
+    if (!existed) probe.remove();
+    return inProgram;
 }
 
 void TFUploadUE::BitBtn1Click()
 {
-    const Money dollar = LoadFromInternet(QString::fromLatin1(DollarCode));
-    const Money euro = LoadFromInternet(QString::fromLatin1(EuroCode));
+    const std::optional<Money> dollar = LoadFromInternet(QString::fromLatin1(DollarCode));
+    const std::optional<Money> euro = LoadFromInternet(QString::fromLatin1(EuroCode));
     if (!FSprUE) throw AppError(QStringLiteral("Нет справочника курсов валют."));
+    const QString date = m_date->date().toString(QStringLiteral("dd.MM.yyyy"));
+    if (!dollar && !euro) {
+        dialogs().error(QStringLiteral("Курсы валют за %1 не получены. В справочник ничего не записано.").arg(date));
+        return;
+    }
     FSprUE->appendRates(m_date->date(), dollar, euro);
+    if (!dollar || !euro)
+        dialogs().warning(QStringLiteral("Курс %1 за %2 не получен: в справочник записан только курс %3.")
+                              .arg(dollar ? QStringLiteral("евро") : QStringLiteral("доллара"), date,
+                                   dollar ? QStringLiteral("доллара") : QStringLiteral("евро")));
     close();
 }
 
-Money TFUploadUE::LoadFromInternet(const QString &code)
+std::optional<Money> TFUploadUE::LoadFromInternet(const QString &code)
 {
-    const QString path = QDir(rateFolder()).filePath(rateFileName(code, m_date->date()));
+    const QString path = ratePath(rateFileName(code, m_date->date()));
     if (fetch(code, path))
         tell(Dialogs::Kind::Information, "Загрузка завершена", Dialogs::Buttons::Yes);
     else
@@ -131,7 +146,7 @@ Money TFUploadUE::LoadFromInternet(const QString &code)
     const std::optional<Money> rate = rateFromLine(firstLine(path));
     if (!rate) {
         tell(Dialogs::Kind::Error, "Не верное значение курса", Dialogs::Buttons::Cancel);
-        return Money();
+        return std::nullopt;
     }
     QFile::remove(path);   // a file left behind is replaced by the next fetch anyway
     return *rate;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "currency/RateDownload.h"
 #include <QDialog>
 
@@ -17,16 +18,18 @@ public:
     // Shows the window modally; the date field keeps the last chosen date.
     int Execute();
     // "Загрузить": both rates of the date, stored as one row; the window closes.
-    // A rate file that cannot be written or read ends it with nothing stored.
+    // A rate file that cannot be written or read ends it with nothing stored; a
+    // rate not received is left empty in the row, and with neither nothing is stored.
     void BitBtn1Click();
     // One rate of the date in the date field, each outcome told to the user;
-    // zero when the answer is not a rate (its file is left for a look).
-    Money LoadFromInternet(const QString &code);
+    // none when the answer is not a rate (its file is left for a look).
+    std::optional<Money> LoadFromInternet(const QString &code);
 
     // Data.ini [Rates] Url, else the default service; always ending in "/".
     static QString baseAddress();
-    // The program's folder, or the data folder when the program's is not writable.
-    static QString rateFolder();
+    // The rate file's path in the program's folder, or in the data folder when it
+    // cannot be made there (a read-only installation, a folder at its name).
+    static QString ratePath(const QString &fileName);
 
     DateEdit *dateEdit() const { return m_date; }
     QString stateText() const;

@@ -145,6 +145,30 @@ TEST(KardSale, ZeroRate)
     EXPECT_EQ(k.prices().mid(0, 3), QStringList({"3 460,00", "", "100"}));
 }
 
+// Typing with a missing rate: every keystroke stays in the edit, and the rate
+// is told once, when the typing ends; the next typing tells it again.
+TEST(KardSale, MissingRateToldAfterTheTyping)
+{
+    ScopedScriptedDialogs dialogs;
+    Card k;
+    PeremenKursUSD = Money();
+    k.card.show();
+    QApplication::setActiveWindow(&k.card);
+    for (int typing = 1; typing <= 2; ++typing) {
+        k.card.Price->setFocus();
+        ASSERT_TRUE(k.card.Price->hasFocus());
+        k.card.Price->clear();
+        typeText(k.card.Price, QStringLiteral("1000"));
+        EXPECT_EQ(k.card.Price->text(), QStringLiteral("1000"));
+        EXPECT_EQ(dialogs.calls().size(), typing - 1);
+        dialogs.answerMessage(Dialogs::Ok);
+        QTest::keyClick(k.card.Price, Qt::Key_Tab);
+        ASSERT_EQ(dialogs.calls().size(), typing);
+        EXPECT_TRUE(dialogs.calls().last().text.contains(QStringLiteral("Курс доллара не задан")));
+    }
+    k.card.hide();
+}
+
 TEST(KardSale, RequiredFieldsInOrderOfPrecedence)
 {
     Card k;

@@ -16,8 +16,8 @@ struct RateForms : ProgramForms {
     Table &rates() { return DMDomlar->table("ADOTSprUE"); }
     void addRow(const char *date, const char *dollar, const char *euro)
     {
-        exec(QStringLiteral("INSERT INTO SprUE (UEDate, Dollar, EURO) VALUES ('%1', %2, %3)")
-                 .arg(date, QString::number(Money::parse(dollar)->units()), QString::number(Money::parse(euro)->units())),
+        auto units = [](const char *rate) { return rate ? QString::number(Money::parse(rate)->units()) : QStringLiteral("NULL"); };
+        exec(QStringLiteral("INSERT INTO SprUE (UEDate, Dollar, EURO) VALUES ('%1', %2, %3)").arg(date, units(dollar), units(euro)),
              "ADOTSprUE");
     }
     QString latestStored()
@@ -84,6 +84,8 @@ TEST(SprUE, LatestDateWins)
          "1\u00a0234,5000", "0,0000", "11.01.2006"},
         {{{"2006-01-11", "28", "34"}, {"2006-01-11", "29.25", "35.1"}, {"2006-01-02", "1", "1"}},
          "29,2500", "35,1000", "11.01.2006"},
+        // a row without a rate (a download that did not get it) keeps the one before
+        {{{"2006-01-10", "28", "34"}, {"2006-01-11", nullptr, "35"}}, "28,0000", "35,0000", "11.01.2006"},
     };
     for (const auto &c : cases) {
         RateForms f;

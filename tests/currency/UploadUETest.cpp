@@ -1,17 +1,20 @@
+#include "currency/RateDownload.h"
 #include "currency/SprUE.h"
 #include "currency/UploadUE.h"
 #include "platform/IniFile.h"
 #include "support/ProgramForms.h"
+#include "support/TempDir.h"
 #include "widgets/DateEdit.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -102,7 +105,8 @@ struct UploadForms : ProgramForms {
     }
     QString storedRows()
     {
-        return stored("SELECT group_concat(UEDate || ' ' || Dollar || ' ' || EURO, ';') FROM SprUE").toString();
+        return stored("SELECT group_concat(UEDate || ' ' || ifnull(Dollar, '-') || ' ' || ifnull(EURO, '-'), ';') FROM SprUE")
+            .toString();
     }
     bool inProgramFolder(const QString &name) { return QFileInfo::exists(dir.file(name)); }
 };
@@ -132,14 +136,30 @@ TEST(UploadUE, AddressesFilesAndMessages)
     EXPECT_FALSE(f.inProgramFolder("840_05032006.tsv"));
     EXPECT_FALSE(f.w->isVisible());
 
-    // An error page is downloaded like a rate, fails the conversion, stays for a look, and stores zero.
-    f.answer("840", "<html>Not found</html>", "404 Not Found");
-    EXPECT_EQ(f.load(3), (QStringList{Done, NotARate, Done}));
+    // A missing page is no download: nothing of it is kept and nothing stored.
+    f.answer("840", "1\t99.0000", "404 Not Found");
+    EXPECT_EQ(f.load(3).mid(0, 2), (QStringList{Failed, NoFile}));
+    EXPECT_FALSE(f.inProgramFolder("840_05032006.tsv"));
+    EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 281234 345678"));
+
+    // A page that is no rate fails the conversion and stays for a look; that
+    // currency's rate is left empty, and the user is told what was stored.
+    f.answer("840", "<html>Сервис недоступен</html>");
+    const QString onlyEuro = QStringLiteral("Курс доллара за 05.03.2006 не получен: в справочник записан только курс евро.");
+    EXPECT_EQ(f.load(4), (QStringList{Done, NotARate, Done, onlyEuro}));
     EXPECT_EQ(f.dialogs.calls().at(1).title, QStringLiteral("Ошибка"));
     EXPECT_EQ(f.dialogs.calls().at(1).buttons, Dialogs::Buttons::Cancel);
     EXPECT_TRUE(f.inProgramFolder("840_05032006.tsv"));
     EXPECT_FALSE(f.inProgramFolder("978_05032006.tsv"));
-    EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 281234 345678;2006-03-05 0 345678"));
+    EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 281234 345678;2006-03-05 - 345678"));
+
+    // Neither rate: nothing is stored and the window stays.
+    f.answer("978", "<html></html>");
+    f.w->show();
+    const QStringList shown = f.load(5);
+    EXPECT_EQ(shown.last(), QStringLiteral("Курсы валют за 05.03.2006 не получены. В справочник ничего не записано."));
+    EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 281234 345678;2006-03-05 - 345678"));
+    EXPECT_TRUE(f.w->isVisible());
 }
 
 // Only the first line counts; two characters are skipped; "." and "," both separate decimals.
@@ -159,9 +179,11 @@ TEST(UploadUE, FirstLineGivesTheRate)
         UploadForms f;
         f.answer("840", c.body);
         f.answer("978", "1\t35");
-        const QStringList expected = c.rate ? QStringList{Done, Done} : QStringList{Done, NotARate, Done};
-        EXPECT_EQ(f.load(int(expected.size())), expected) << c.body.constData();
-        EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 %1 350000").arg(c.rate ? c.units : 0)) << c.body.constData();
+        const int messages = c.rate ? 2 : 4;
+        EXPECT_EQ(f.load(messages).mid(0, 2), c.rate ? QStringList({Done, Done}) : QStringList({Done, NotARate}))
+            << c.body.constData();
+        EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 %1 350000").arg(c.rate ? QString::number(c.units) : "-"))
+            << c.body.constData();
     }
 }
 
@@ -237,24 +259,54 @@ TEST(UploadUE, HugeBodyIsCut)
     UploadForms f;
     f.answer("840", QByteArray(10 * 1024 * 1024, 'x'));
     f.answer("978", "1\t35");
-    EXPECT_EQ(f.load(3), (QStringList{Done, NotARate, Done}));
+    EXPECT_EQ(f.load(4).mid(0, 3), (QStringList{Done, NotARate, Done}));
     EXPECT_EQ(QFileInfo(f.dir.file("840_05032006.tsv")).size(), 64 * 1024);
-    EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 0 350000"));
+    EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 - 350000"));
 }
 
-// With the program's folder not writable the rate files go to the data folder.
-TEST(UploadUE, ReadOnlyProgramFolderUsesTheDataFolder)
+// A server that never stops sending: the download stops reading at the limit
+// and breaks the connection off, instead of taking in everything sent.
+TEST(UploadUE, EndlessBodyStopsAtTheLimit)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "a folder cannot be made unwritable for root";
+    constexpr qint64 block = 64 * 1024;
+    constexpr qint64 endless = 256LL * 1024 * 1024;   // the server's own end, far past any limit
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    qint64 sent = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = server.nextPendingConnection();
+        auto more = [s, &sent] {
+            while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * block && sent < endless) {
+                s->write(QByteArray(block, 'x'));
+                sent += block;
+            }
+        };
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s, more] {
+            s->readAll();
+            s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            more();
+        });
+        QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+    });
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("840_05032006.tsv"));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/tsv/840/2006/03/05.tsv").arg(server.serverPort()));
+    EXPECT_TRUE(downloadToFile(url, path, {30000, block}));
+    EXPECT_EQ(QFileInfo(path).size(), block);
+    EXPECT_LT(sent, endless / 4);
+}
+
+// A rate file that cannot be made in the program's folder goes to the data folder.
+TEST(UploadUE, RateFileGoesToTheDataFolderWhenTheProgramFolderRefusesIt)
+{
     UploadForms f;
     f.answer("840", "junk");
     f.answer("978", "1\t35");
-    QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const QStringList shown = f.load(3);
-    QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(shown, (QStringList{Done, NotARate, Done}));
-    EXPECT_TRUE(QFileInfo::exists(f.dir.file("Data/840_05032006.tsv")));
-    EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 0 350000"));
+    ASSERT_TRUE(QDir(f.dir.path()).mkdir("840_05032006.tsv"));   // stops the file even for root
+    const QStringList shown = f.load(4);
+    EXPECT_EQ(shown.mid(0, 3), (QStringList{Done, NotARate, Done}));
+    EXPECT_TRUE(QFileInfo(f.dir.file("Data/840_05032006.tsv")).isFile());
+    EXPECT_EQ(f.storedRows(), QStringLiteral("2006-03-05 - 350000"));
 }
 
 // Data.ini [Rates] Url gives the base address; without it the public service serves.
