@@ -24,7 +24,7 @@ QString displayText(FieldType type, const QVariant &value, const QString &format
     switch (type) {
     case FieldType::Money: {
         const Money m = value.value<Money>();
-        return m.isZero() ? QString() : moneyText(m, format);
+        return m.isZero() && !format.contains(QLatin1Char('0')) ? QString() : moneyText(m, format);
     }
     case FieldType::Integer:
     case FieldType::Counter:

@@ -17,6 +17,7 @@ TEST(DisplayText, ValuesAsTheProgramShowsThem)
         {FieldType::Money, QVariant::fromValue(*Money::parse("2500.6")), QStringLiteral("0"), QStringLiteral("2501")},
         {FieldType::Money, QVariant::fromValue(*Money::parse("25000")), QStringLiteral(",0.00"), QStringLiteral("25") + nb + QStringLiteral("000,00")},
         {FieldType::Money, QVariant::fromValue(Money()), {}, QString()},
+        {FieldType::Money, QVariant::fromValue(Money()), QStringLiteral("0.0000"), QStringLiteral("0,0000")},   // a stored zero rate
         {FieldType::Integer, 0, {}, QString()},
         {FieldType::Integer, 42, {}, QStringLiteral("42")},
         {FieldType::Date, QDate(2027, 6, 1), {}, QStringLiteral("01.06.2027")},
