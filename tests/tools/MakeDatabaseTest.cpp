@@ -206,6 +206,8 @@ TEST(MakeDatabase, DemoDataHangsTogether)
         "SELECT count(*) FROM SprUE WHERE UEDate > '2026-12-01' OR Dollar NOT BETWEEN 900000 AND 1000000 "
         "OR EURO NOT BETWEEN 1000000 AND 1100000",
         "SELECT count(*) FROM SprKlient WHERE length(INNKlient) NOT IN (10, 12)",
+        // street names are bare: the reports' address line adds "ул." itself
+        "SELECT count(*) FROM SprStreet WHERE NameStreet LIKE '%.%'",
     };
     for (const QString &sql : broken)
         EXPECT_EQ(scalar(c, sql), 0) << sql.toStdString();

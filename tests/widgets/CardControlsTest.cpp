@@ -66,6 +66,12 @@ TEST(CardControls, DateEditTypedDigitsAndShortForms)
     EXPECT_EQ(typed.text(), "01.06.2027");
     EXPECT_EQ(typed.date(), QDate(2027, 6, 1));
 
+    // Editing inside the date puts no separator back.
+    typed.setCursorPosition(6);
+    QTest::keyClick(&typed, Qt::Key_Backspace);
+    EXPECT_EQ(typed.text(), "01.062027");
+    EXPECT_EQ(typed.cursorPosition(), 5);
+
     const int thisYear = QDate::currentDate().year();
     struct Case { const char *text; QDate date; };
     const Case cases[] = {
