@@ -237,9 +237,18 @@ QStringList asideFiles(const QString &folder)
     return names;
 }
 
-// The permissions a new file gets in this process.
+// The permissions a new file gets in this process. The kernel tells the mask without
+// changing it; only where it does not is the mask set and put back.
 mode_t defaultMode()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return 0666 & ~mode_t(mask);
+            }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;

@@ -127,12 +127,13 @@ TEST(Backup, DateText)
 // The proposed name takes the program's own date form, whatever the system's locale.
 TEST(Backup, ProposedName)
 {
+    const QLocale saved;
     for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
                                   QLocale(QLocale::Russian, QLocale::Russia)}) {
         QLocale::setDefault(locale);
         EXPECT_EQ(Backup::proposedName(QDate(2026, 12, 13)), "Domlar131226") << locale.name().toStdString();
     }
-    QLocale::setDefault(QLocale::system());
+    QLocale::setDefault(saved);
 }
 
 TEST(Backup, ArchiveNameAlwaysGetsZip)
