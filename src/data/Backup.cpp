@@ -799,6 +799,8 @@ QString Restore::swapIn(const QDateTime &now, const std::function<void(Step)> &a
             }
         }
         if (failed.isEmpty()) throw refused(e.text());
+        // What could not go back stays for the next start, which finishes or undoes the swap.
+        m_swapped = true;
         throw AppError(QStringLiteral("Архив не восстановлен: %1\nЗамененные файлы не удалось вернуть на место:\n%2\n"
                                       "Они остались в папке данных «%3» под именами, начинающимися с «%4» и «%5».")
                            .arg(e.text(), failed.join('\n'), native(m_dataFolder), QLatin1String(AsidePrefix),

@@ -79,8 +79,9 @@ public:
     // "domlar-before-restore-<date time>.mde" with no journal beside it; its name is
     // returned. The files in place take the permissions of the files they replace. On
     // failure everything moved is put back and AppError thrown; a file that cannot be put
-    // back is named in the text. A swap killed half-way is finished or undone by
-    // recoverInterruptedRestore at the next start.
+    // back is named in the text, and the incoming files then stay, so that
+    // recoverInterruptedRestore at the next start finishes or undoes the swap, as it does
+    // for a swap killed half-way.
     QString swapIn(const QDateTime &now = QDateTime::currentDateTime(),
                    const std::function<void(Step)> &afterStep = {});
 
@@ -96,7 +97,7 @@ private:
     QString m_dataFolder;
     std::vector<Entry> m_entries;
     QStringList m_notes;
-    bool m_swapped = false;
+    bool m_swapped = false;   // the incoming files are no longer this object's to remove
 };
 
 } // namespace Backup

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <zip.h>
 
 namespace {
@@ -501,9 +502,9 @@ TEST(Backup, FailedRollbackIsReported)
 {
     SwapFolder f;
     const QByteArray database = readAll(f.database);
-    Backup::Restore restore(f.zip, f.data);
+    std::optional<Backup::Restore> restore(std::in_place, f.zip, f.data);
     try {
-        restore.swapIn(QDateTime(QDate(2006, 1, 9), QTime(14, 30, 5)), [&](Backup::Restore::Step step) {
+        restore->swapIn(QDateTime(QDate(2006, 1, 9), QTime(14, 30, 5)), [&](Backup::Restore::Step step) {
             if (step == Backup::Restore::Step::DatabaseKept) f.dir.write("Data/domlar.mde/blocker", "a folder in the way");
         });
         ADD_FAILURE() << "swapped in";
@@ -515,6 +516,15 @@ TEST(Backup, FailedRollbackIsReported)
     EXPECT_EQ(readAll(f.data + "/domlar-before-restore-2006-01-09_14-30-05.mde"), database);
     EXPECT_EQ(readAll(f.data + "/BazaGrid.ini"), "old layout");   // the moves that could go back went back
     EXPECT_EQ(readAll(f.data + "/Data.ini"), "[Path]\r\nBaza=\r\n");
+
+    // The incoming database stays for the next start, which finishes the swap once the way is free.
+    restore.reset();
+    ASSERT_TRUE(QFileInfo::exists(f.data + "/" + Backup::IncomingDatabaseName));
+    ASSERT_TRUE(QDir(f.database).removeRecursively());
+    const QString text = Backup::recoverInterruptedRestore(f.data);
+    EXPECT_TRUE(text.contains("завершено")) << text.toStdString();
+    EXPECT_EQ(DataFolder::offers(f.database), QStringList({"1", "5"}));
+    EXPECT_EQ(f.files(), QStringList({"BazaGrid.ini", "Data.ini", "domlar-before-restore-2006-01-09_14-30-05.mde", "domlar.mde"}));
 }
 
 // A restore killed between moving the old database aside and putting the new one in place
