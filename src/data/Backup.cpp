@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
