@@ -4,7 +4,7 @@
 #include "data/DataModule.h"
 #include "platform/ErrorReport.h"
 #include <QDir>
-#include <QLocale>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -20,9 +20,9 @@ QString dataFolder()
 
 void SaveDatabase()
 {
-    const QString date = Backup::dateText(QDate::currentDate(), QLocale::system().dateFormat(QLocale::ShortFormat));
+    // The program's own date form, as every other date it shows: the same name on every machine.
     const QString chosen = dialogs().saveFile(QStringLiteral("Сохранение базы данных склада"),
-                                              QDir(dataFolder()).filePath(QStringLiteral("Domlar") + date),
+                                              QDir(dataFolder()).filePath(Backup::proposedName(QDate::currentDate())),
                                               QString::fromUtf8(ArchiveFilter));
     if (chosen.isEmpty()) return;
     Backup::saveArchive(dataFolder(), Backup::archiveFileName(chosen));
@@ -49,6 +49,7 @@ void RestoreDatabase()
         reportErrors([] { DMDomlar->DataModuleCreate(); });   // the old file is back in place: go on with it
         throw;
     }
+    if (!restore.notes().isEmpty()) dialogs().warning(restore.notes().join('\n'));
     dialogs().message(Dialogs::Kind::Information, QStringLiteral("Необходимо перезагрузить программу"),
                       Dialogs::Buttons::YesNo);
     FZastav->EndProgram();
@@ -56,11 +57,25 @@ void RestoreDatabase()
 
 void CompactDatabase()
 {
-    // The utility waits for this copy to end; it is started only when the exit is confirmed.
-    if (!FZastav->close()) return;
+    // The utility waits for this copy to end; it is started only when the exit is confirmed,
+    // and the program ends only when it has started.
     const QString program = DMDomlar->programFolder();
-    QProcess::startDetached(QDir(program).filePath(QStringLiteral("Data/morvex.exe")), {},
-                            QDir(program).filePath(QStringLiteral("Data")));
+    const QString folder = QDir(program).filePath(QStringLiteral("Data"));
+    const QString utility = QDir(folder).filePath(QStringLiteral("morvex.exe"));
+    const QString notStarted = QStringLiteral("Сжатие данных не выполнено: не удается запустить программу сжатия «%1»: %2\n"
+                                              "Программа продолжает работу.").arg(QDir::toNativeSeparators(utility));
+    const QFileInfo info(utility);
+    if (!info.exists())
+        throw AppError(notStarted.arg(QStringLiteral("файл не найден.")));
+    if (!info.isFile() || !info.isExecutable())
+        throw AppError(notStarted.arg(QStringLiteral("файл не является программой или его запуск запрещен.")));
+    if (!dialogs().confirm(QStringLiteral("Вы хотите выйти из программы ?"))) return;
+    QProcess process;
+    process.setProgram(utility);
+    process.setWorkingDirectory(folder);
+    if (!process.startDetached())
+        throw AppError(notStarted.arg(QStringLiteral("система отказала в запуске.")));
+    FZastav->EndProgram();
     QDir::setCurrent(program);
 }
 

@@ -20,6 +20,7 @@
 #include "directories/SprFirm.h"
 #include "directories/SprKlient.h"
 #include "directories/SprSotrud.h"
+#include "data/Backup.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
 #include "platform/QtDialogs.h"
@@ -32,6 +33,7 @@
 #include "search/SearchForSpros.h"
 #include "widgets/Calculator.h"
 #include "platform/SingleInstance.h"
+#include <QDir>
 #include <QFileInfo>
 #include <optional>
 
@@ -113,6 +115,11 @@ void createForms(const QString &programFolder)
     DMDomlar->setDatabaseQuestion(askForDatabase);
     DMDomlar->askTryAgain = [](const QString &question) { return dialogs().confirm(question); };
     DMDomlar->announceReadOnly = [](const QString &notice) { dialogs().warning(notice); };
+    // A restore killed half-way is finished or undone before the database is looked for.
+    reportErrors([&] {
+        const QString done = Backup::recoverInterruptedRestore(QDir(programFolder).filePath(QStringLiteral("Data")));
+        if (!done.isEmpty()) dialogs().information(done);
+    });
     reportErrors([] { DMDomlar->DataModuleCreate(); });
     FCalendar = new TFCalendar(FZastav);
     new TFSprAll(FZastav);

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QLocale>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -56,7 +55,8 @@ struct BackupForms : ProgramForms {
 TEST(BackupCommands, SaveProposesNameAndWritesArchive)
 {
     BackupForms f;
-    const QString date = Backup::dateText(QDate::currentDate(), QLocale::system().dateFormat(QLocale::ShortFormat));
+    // Day, month and two-digit year on every machine, whatever the system's date form.
+    const QString date = QDate::currentDate().toString("ddMMyy");
     const QString zip = f.saveTo(f.data + "/Domlar" + date);
     ASSERT_EQ(f.dialogs.calls().size(), 2);
     const auto save = f.dialogs.calls().at(0);
@@ -145,6 +145,7 @@ TEST(BackupCommands, DeclinedOrRefusedRestoreKeepsDatabase)
     ASSERT_EQ(f.dialogs.calls().size(), 5);
     EXPECT_EQ(f.dialogs.calls().at(4).title, "Ошибка");
     EXPECT_TRUE(f.dialogs.calls().at(4).text.startsWith("Архив не восстановлен"));
+    EXPECT_TRUE(f.dialogs.calls().at(4).text.contains("файл не является ZIP-архивом")) << f.dialogs.calls().at(4).text.toStdString();
     EXPECT_TRUE(FZastav->isVisible());
     EXPECT_TRUE(DMDomlar->ADOConnection.connected());
     EXPECT_EQ(f.offers(), 1);
@@ -173,6 +174,98 @@ TEST(BackupCommands, CompactionAfterConfirmedExitOnly)
     QFile started(marker);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll().trimmed(), QDir(f.data).canonicalPath().toUtf8());
+}
+
+// Without the utility the program says so and keeps running: no exit question, nothing closed.
+TEST(BackupCommands, CompactionWithoutUtilityKeepsRunning)
+{
+    BackupForms f;
+    for (bool present : {false, true}) {
+        if (present) f.dir.write("Data/morvex.exe", "not a program");   // not executable
+        f.dialogs.clearCalls();
+        f.dialogs.answerMessage(Dialogs::Ok);
+        trigger("NCompact");
+        ASSERT_EQ(f.dialogs.calls().size(), 1);
+        EXPECT_EQ(f.dialogs.calls().at(0).title, "Ошибка");
+        EXPECT_TRUE(f.dialogs.calls().at(0).text.startsWith("Сжатие данных не выполнено: не удается запустить программу сжатия"))
+            << f.dialogs.calls().at(0).text.toStdString();
+        EXPECT_TRUE(f.dialogs.calls().at(0).text.endsWith("Программа продолжает работу."));
+        EXPECT_TRUE(FZastav->isVisible());
+        EXPECT_TRUE(DMDomlar->ADOConnection.connected());
+    }
+}
+
+// A Data.ini of the archive that points outside the data folder is left out, and the user is told.
+TEST(BackupCommands, RestoreTellsWhatWasLeftOut)
+{
+    BackupForms f;
+    const QString zip = f.saveTo(f.dir.file("saved"));
+    f.dir.write("Data/Data.ini", "[Path]\r\nBaza=\r\n");
+    {
+        zip_t *za = zip_open(QFile::encodeName(zip).constData(), 0, nullptr);
+        ASSERT_TRUE(za);
+        static const char config[] = "[Path]\r\nBaza=/somewhere/else.mde\r\n";
+        zip_file_add(za, "Data.ini", zip_source_buffer(za, config, sizeof(config) - 1, 0), 0);
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    f.dialogs.clearCalls();
+    f.dialogs.answerFile(zip);
+    f.dialogs.answerMessage(Dialogs::Ok);
+    f.dialogs.answerMessage(Dialogs::Ok);
+    f.dialogs.answerMessage(Dialogs::Yes);
+    trigger("NRestore");
+    ASSERT_EQ(f.dialogs.calls().size(), 4);
+    EXPECT_EQ(f.dialogs.calls().at(2).title, "Предупреждение");
+    EXPECT_TRUE(f.dialogs.calls().at(2).text.contains("«/somewhere/else.mde» вне папки данных")) << f.dialogs.calls().at(2).text.toStdString();
+    EXPECT_EQ(f.dialogs.calls().at(3).text, "Необходимо перезагрузить программу");
+    QFile config(f.data + "/Data.ini");
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.readAll(), "[Path]\r\nBaza=\r\n");
+}
+
+// A start after a restore killed between its two moves of the database finishes the swap,
+// says so, and works on the restored data; one killed earlier is undone.
+TEST(BackupCommands, StartFinishesOrUndoesAnInterruptedRestore)
+{
+    ProgramForms f({"INSERT INTO BazaSale (IDBazaSale) VALUES (7)"});
+    const QString data = f.dir.file("Data");
+    destroyForms();
+    QFile::copy(data + "/domlar.mde", f.dir.file("restored.mde"));
+    {
+        Connection c;
+        c.open(Connection::connectionTextFor(f.dir.file("restored.mde")));
+        c.execute("INSERT INTO BazaSale (IDBazaSale) VALUES (8)");
+    }
+
+    // Killed before the database was replaced: the layouts go back, the database stays.
+    f.dir.write("Data/BazaGrid.ini", "restored layout");
+    f.dir.write("Data/domlar-restore-aside-BazaGrid.ini", "the user's layout");
+    QFile::copy(f.dir.file("restored.mde"), data + "/" + Backup::IncomingDatabaseName);
+    f.dialogs.answerMessage(Dialogs::Ok);
+    createForms(f.dir.path());
+    ASSERT_GE(f.dialogs.calls().size(), 1);
+    EXPECT_EQ(f.dialogs.calls().at(0).title, "Информация");
+    EXPECT_TRUE(f.dialogs.calls().at(0).text.contains("отменено")) << f.dialogs.calls().at(0).text.toStdString();
+    EXPECT_EQ(DMDomlar->table("ADOTBazaSale").recordCount(), 1);
+    QFile layout(data + "/BazaGrid.ini");
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    EXPECT_EQ(layout.readAll(), "the user's layout");
+    destroyForms();
+
+    // Killed between the two moves of the database: the restored one goes in place.
+    ASSERT_TRUE(QFile::rename(data + "/domlar.mde", data + "/domlar-before-restore-2006-01-09_14-30-05.mde"));
+    QFile::copy(f.dir.file("restored.mde"), data + "/" + Backup::IncomingDatabaseName);
+    f.dialogs.clearCalls();
+    f.dialogs.answerMessage(Dialogs::Ok);
+    createForms(f.dir.path());
+    ASSERT_GE(f.dialogs.calls().size(), 1);
+    EXPECT_EQ(f.dialogs.calls().at(0).title, "Информация");
+    EXPECT_TRUE(f.dialogs.calls().at(0).text.contains("завершено")) << f.dialogs.calls().at(0).text.toStdString();
+    EXPECT_TRUE(DMDomlar->ADOConnection.connected());
+    EXPECT_EQ(DMDomlar->databasePath(), data + "/domlar.mde");
+    EXPECT_EQ(DMDomlar->table("ADOTBazaSale").recordCount(), 2);
+    EXPECT_FALSE(QFileInfo::exists(data + "/" + Backup::IncomingDatabaseName));
+    EXPECT_TRUE(f.dialogs.allAnswered());
 }
 
 // The whole story: a backup is saved, the database is damaged, the backup restored,

@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include "support/OpenFiles.h"
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <zip.h>
 
 namespace {
@@ -121,6 +125,18 @@ TEST(Backup, DateText)
         EXPECT_EQ(Backup::dateText(c.date, c.format), c.text) << c.format;
 }
 
+// The proposed name takes the program's own date form, whatever the system's locale.
+TEST(Backup, ProposedName)
+{
+    const QLocale saved;
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
+                                  QLocale(QLocale::Russian, QLocale::Russia)}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(Backup::proposedName(QDate(2026, 12, 13)), "Domlar131226") << locale.name().toStdString();
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(Backup, ArchiveNameAlwaysGetsZip)
 {
     EXPECT_EQ(Backup::archiveFileName("/d/Domlar090106"), "/d/Domlar090106.zip");
@@ -184,8 +200,8 @@ TEST(Backup, FailedWriteLeavesNoFile)
     QDir().mkpath(f.dir.file("taken.zip"));   // the name is a folder: the final rename fails
     struct Case { QString path, text; };
     const Case cases[] = {
-        {f.dir.file("taken.zip"), "Is a directory"},
-        {f.dir.file("missing/x.zip"), "No such file or directory"},
+        {f.dir.file("taken.zip"), "на этом месте находится папка"},
+        {f.dir.file("missing/x.zip"), "не найдена"},
     };
     for (const Case &c : cases) {
         try {
@@ -217,25 +233,77 @@ TEST(Backup, RestoreReplacesAndKeepsThePrevious)
     EXPECT_EQ(f.files(), QStringList({"domlar-before-restore-2006-01-09_14-30-05.mde", "domlar.mde"}));
 }
 
-// Every entry is extracted; "Domlar.mde" and "BAZAGRID.INI" replace the files named in other letter case.
-TEST(Backup, RestoreExtractsOtherFilesToo)
+// The program's own files are taken: "Domlar.mde" and "BAZAGRID.INI" replace the files named in other
+// letter case and keep their permissions; a journal of the replaced database is not left beside either copy.
+TEST(Backup, RestoreTakesTheProgramsFiles)
 {
     DataFolder f;
     const QByteArray database = readAll(f.database);
     f.dir.write("Data/BazaGrid.ini", "old layout");
     f.dir.write("Data/domlar.mde-journal", "a journal of the replaced file");
+    QFile::setPermissions(f.database, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(f.data + "/BazaGrid.ini", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    const QFileDevice::Permissions databaseMode = QFileInfo(f.database).permissions();
+    const QFileDevice::Permissions gridMode = QFileInfo(f.data + "/BazaGrid.ini").permissions();
+    const QByteArray config = "[Path]\r\nBaza=" + (f.data + "/domlar.mde").toUtf8() + "\r\n";
     const QString zip = writeZip(f.dir.file("a.zip"), {{"Domlar.mde", database},
                                                        {"BAZAGRID.INI", "new layout"},
-                                                       {"notes.txt", "заметки"}});
+                                                       {"data.ini", config}});
     Backup::Restore restore(zip, f.data);
-    EXPECT_EQ(restore.targetNames(), QStringList({"domlar.mde", "BazaGrid.ini", "notes.txt"}));
+    EXPECT_EQ(restore.targetNames(), QStringList({"domlar.mde", "BazaGrid.ini", "Data.ini"}));
+    EXPECT_TRUE(restore.notes().isEmpty());
     const QString kept = restore.swapIn();
     EXPECT_EQ(readAll(f.data + "/BazaGrid.ini"), "new layout");
-    EXPECT_EQ(readAll(f.data + "/notes.txt"), "заметки");
+    EXPECT_EQ(readAll(f.data + "/Data.ini"), config);
     EXPECT_EQ(readAll(f.data + "/domlar.mde"), database);
-    EXPECT_FALSE(QFileInfo::exists(f.data + "/domlar.mde-journal"));   // it would be played into the restored file
-    EXPECT_EQ(readAll(kept + "-journal"), "a journal of the replaced file");
-    EXPECT_EQ(f.files().size(), 5);
+    EXPECT_EQ(QFileInfo(f.database).permissions(), databaseMode);
+    EXPECT_EQ(QFileInfo(f.data + "/BazaGrid.ini").permissions(), gridMode);
+    EXPECT_EQ(f.files(), QStringList({"BazaGrid.ini", "Data.ini", QFileInfo(kept).fileName(), "domlar.mde"}));
+    EXPECT_EQ(DataFolder::offers(kept), QStringList({"1"}));
+}
+
+// A file that replaces nothing gets the permissions of any new file, not those of a temporary one.
+TEST(Backup, RestoredNewFileHasTheUsualPermissions)
+{
+    DataFolder f;
+    const QString zip = writeZip(f.dir.file("a.zip"), {{"domlar.mde", readAll(f.database)}, {"BazaGrid.ini", "layout"}});
+    f.dir.write("Data/probe", "");
+    const QFileDevice::Permissions usual = QFileInfo(f.data + "/probe").permissions();
+    QFile::remove(f.data + "/probe");
+    Backup::Restore restore(zip, f.data);
+    restore.swapIn();
+    EXPECT_EQ(QFileInfo(f.data + "/BazaGrid.ini").permissions(), usual);
+}
+
+// Data.ini from an archive is taken only when it names a file inside the data folder.
+TEST(Backup, DataIniPointingOutsideIsLeftOut)
+{
+    struct Case { QByteArray path; bool taken; };
+    const Case cases[] = {
+        {"domlar2.mde", true},
+        {"sub/../domlar2.mde", true},
+        {"", true},
+        {"../domlar.mde", false},
+        {"/etc/passwd", false},
+        {"C:\\Domlar\\Data\\domlar.mde", false},
+    };
+    for (const Case &c : cases) {
+        DataFolder f;
+        f.dir.write("Data/Data.ini", "[Path]\r\nBaza=current\r\n");
+        const QByteArray config = "[Path]\r\nBaza=" + c.path + "\r\n";
+        const QString zip = writeZip(f.dir.file("a.zip"), {{"domlar.mde", readAll(f.database)}, {"Data.ini", config}});
+        Backup::Restore restore(zip, f.data);
+        if (c.taken) {
+            EXPECT_TRUE(restore.notes().isEmpty()) << c.path.constData();
+        } else {
+            ASSERT_EQ(restore.notes().size(), 1) << c.path.constData();
+            EXPECT_TRUE(restore.notes()[0].contains("вне папки данных")) << restore.notes()[0].toStdString();
+            EXPECT_TRUE(restore.notes()[0].contains(QString::fromUtf8(c.path))) << restore.notes()[0].toStdString();
+        }
+        restore.swapIn();
+        EXPECT_EQ(readAll(f.data + "/Data.ini"), c.taken ? config : QByteArray("[Path]\r\nBaza=current\r\n")) << c.path.constData();
+        EXPECT_FALSE(f.files().join(' ').contains("domlar-restore")) << c.path.constData();
+    }
 }
 
 // With no database in the data folder, the restored one takes the name the program looks for.
@@ -250,36 +318,87 @@ TEST(Backup, RestoreIntoFolderWithoutDatabase)
     EXPECT_EQ(readAll(f.database), database);
 }
 
-// Hostile and damaged archives are refused before anything is replaced.
+// A copy of the data folder's database changed by `change`: its bytes.
+QByteArray changedDatabase(const DataFolder &f, const QString &change)
+{
+    const QString copy = f.dir.file("changed.mde");
+    QFile::remove(copy);
+    QFile::copy(f.database, copy);
+    {
+        Connection c;
+        c.open(Connection::connectionTextFor(copy));
+        c.execute(change);
+    }
+    const QByteArray bytes = readAll(copy);
+    QFile::remove(copy);
+    return bytes;
+}
+
+// The header of a valid SQLite rollback journal for a one-page database.
+QByteArray journalHeader()
+{
+    QByteArray j = QByteArray::fromHex("d9d505f920a163d7" "00000000" "12345678" "00000001" "00000200" "00001000");
+    j.resize(512, '\0');
+    return j;
+}
+
+// Hostile and damaged archives are refused, each for its own reason, before anything is replaced.
 TEST(Backup, HostileArchivesAreRefused)
 {
     struct Case {
         const char *what;
-        std::function<QByteArray(const QByteArray &database, const QString &zipPath)> make;
+        std::function<QByteArray(const DataFolder &f, const QByteArray &database, const QString &zipPath)> make;
+        const char *reason;
     };
     auto single = [](const QString &name) {
-        return [name](const QByteArray &db, const QString &zip) { return readAll(writeZip(zip, {{name, db}})); };
+        return [name](const DataFolder &, const QByteArray &db, const QString &zip) { return readAll(writeZip(zip, {{name, db}})); };
     };
+    auto withEntry = [](const QString &name, const QByteArray &bytes) {
+        return [name, bytes](const DataFolder &, const QByteArray &db, const QString &zip) {
+            return readAll(writeZip(zip, {{"domlar.mde", db}, {name, bytes}}));
+        };
+    };
+    const char *folderPart = "содержит папку или путь";
+    const char *notOurs = "которого не бывает в резервной копии программы";
     const Case cases[] = {
-        {"parent folder", single("../domlar.mde")},
-        {"absolute path", single("/var/x/domlar.mde")},
-        {"sub folder", single("sub/domlar.mde")},
-        {"bad CRC", [](const QByteArray &db, const QString &zip) {
+        {"parent folder", single("../domlar.mde"), folderPart},
+        {"absolute path", single("/var/x/domlar.mde"), folderPart},
+        {"sub folder", single("sub/domlar.mde"), folderPart},
+        {"database and a file in the parent folder", withEntry("../x", "outside"), folderPart},
+        {"database and a file in a sub folder", withEntry("sub/x", "inside a folder"), folderPart},
+        {"database and a backslash path", withEntry("..\\x", "outside"), folderPart},
+        {"database and its journal", withEntry("domlar.mde-journal", journalHeader()), notOurs},
+        {"database and a program", withEntry("morvex.exe", "#!/bin/sh\necho planted\n"), notOurs},
+        {"database and a note", withEntry("notes.txt", "заметки"), notOurs},
+        {"no database", single("BazaGrid.ini"), "в архиве нет файла базы данных domlar.mde"},
+        {"database twice", [](const DataFolder &, const QByteArray &db, const QString &zip) {
+             return readAll(writeZip(zip, {{"domlar.mde", db}, {"DOMLAR.MDE", db}}));
+         }, "записан в архиве дважды"},
+        {"bad CRC", [](const DataFolder &, const QByteArray &db, const QString &zip) {
              QByteArray bytes = readAll(writeZip(zip, {{"domlar.mde", db}}));
              patchField(bytes, 14, 16, field(bytes, 14) ^ 0x5A5A5A5A);
              return bytes;
-         }},
-        {"not a database", [](const QByteArray &, const QString &zip) {
+         }, "контрольная сумма файла «domlar.mde» не совпадает"},
+        {"not a database", [](const DataFolder &, const QByteArray &, const QString &zip) {
              return readAll(writeZip(zip, {{"domlar.mde", QByteArray(8192, 'x')}}));
-         }},
-        {"truncated", [](const QByteArray &db, const QString &zip) {
+         }, "не является базой данных программы"},
+        {"database without a table of the program", [](const DataFolder &f, const QByteArray &, const QString &zip) {
+             return readAll(writeZip(zip, {{"domlar.mde", changedDatabase(f, "DROP TABLE SprBalkon")}}));
+         }, "нет таблицы «SprBalkon»"},
+        {"database without a column of the program", [](const DataFolder &f, const QByteArray &, const QString &zip) {
+             return readAll(writeZip(zip, {{"domlar.mde", changedDatabase(f, "DROP TABLE BazaSale; CREATE TABLE BazaSale (IDBazaSale INTEGER)")}}));
+         }, "в таблице «BazaSale» базы данных «domlar.mde» нет колонки «DateReg»"},
+        {"not a ZIP archive", [](const DataFolder &, const QByteArray &, const QString &) {
+             return QByteArray("not an archive at all");
+         }, "файл не является ZIP-архивом"},
+        {"truncated", [](const DataFolder &, const QByteArray &db, const QString &zip) {
              return readAll(writeZip(zip, {{"domlar.mde", db}})).left(db.size() / 2);
-         }},
-        {"declared size too small", [](const QByteArray &db, const QString &zip) {
+         }, "файл не является ZIP-архивом"},
+        {"declared size too small", [](const DataFolder &, const QByteArray &db, const QString &zip) {
              QByteArray bytes = readAll(writeZip(zip, {{"domlar.mde", db}}));
              patchField(bytes, 22, 24, quint32(db.size() / 2));
              return bytes;
-         }},
+         }, "файл «domlar.mde» длиннее объявленного размера"},
     };
     for (const Case &c : cases) {
         DataFolder f;
@@ -288,7 +407,7 @@ TEST(Backup, HostileArchivesAreRefused)
         const QByteArray before = fileHash(f.database);
         const QStringList filesBefore = f.files();
         const QString zip = f.dir.file("hostile.zip");
-        const QByteArray bytes = c.make(readAll(f.database), zip);
+        const QByteArray bytes = c.make(f, readAll(f.database), zip);
         QFile out(zip);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(bytes);
@@ -298,11 +417,183 @@ TEST(Backup, HostileArchivesAreRefused)
             Backup::Restore restore(zip, f.data);
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const AppError &e) {
-            EXPECT_TRUE(e.text().startsWith("Архив не восстановлен")) << c.what << ": " << e.text().toStdString();
+            EXPECT_TRUE(e.text().startsWith("Архив не восстановлен: ")) << c.what << ": " << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.reason))) << c.what << ": " << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith("Текущие данные не изменены.")) << c.what << ": " << e.text().toStdString();
         }
         EXPECT_EQ(fileHash(f.database), before) << c.what;
         EXPECT_EQ(f.files(), filesBefore) << c.what;   // no temporary file left behind
-        EXPECT_FALSE(QFileInfo::exists(f.dir.file("var/x/domlar.mde")));
+        EXPECT_FALSE(QFileInfo::exists(f.dir.file("var/x/domlar.mde"))) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(f.dir.file("x"))) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(f.data + "/sub")) << c.what;
         EXPECT_NO_THROW(open.execute("SELECT count(*) FROM BazaSale")) << c.what;
     }
+}
+
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> snapshot(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files[name] = readAll(QDir(folder).filePath(name));
+    return files;
+}
+
+// A data folder with layouts and a configuration, and an archive of another database with its own.
+struct SwapFolder : DataFolder {
+    QString zip;
+    SwapFolder()
+    {
+        dir.write("Data/BazaGrid.ini", "old layout");
+        dir.write("Data/Data.ini", "[Path]\r\nBaza=\r\n");
+        const QString other = dir.file("other.mde");
+        QFile::copy(database, other);
+        addOffer(other, 5);
+        zip = writeZip(dir.file("a.zip"), {{"domlar.mde", readAll(other)},
+                                           {"BazaGrid.ini", "new layout"},
+                                           {"Data.ini", "[Path]\r\nBaza=domlar.mde\r\n"}});
+    }
+};
+
+} // namespace
+
+// A move that fails half-way (a folder stands at the name the second file is moved aside to)
+// puts back every file already moved: the data folder is as it was, byte for byte.
+TEST(Backup, SwapFailingHalfWayPutsEverythingBack)
+{
+    SwapFolder f;
+    const auto before = snapshot(f.data);
+    QDir().mkpath(f.data + "/domlar-restore-aside-Data.ini");
+    {
+        Backup::Restore restore(f.zip, f.data);
+        try {
+            restore.swapIn();
+            ADD_FAILURE() << "swapped in";
+        } catch (const AppError &e) {
+            EXPECT_TRUE(e.text().startsWith("Архив не восстановлен: Не удается переименовать")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("на этом месте находится папка")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith("Текущие данные не изменены.")) << e.text().toStdString();
+        }
+        for (const auto &[name, bytes] : before) EXPECT_EQ(readAll(f.data + "/" + name), bytes) << name.toStdString();
+    }
+    EXPECT_EQ(snapshot(f.data), before);
+}
+
+// The same when the database's own move fails after the old database was moved aside.
+TEST(Backup, SwapFailingAtTheDatabasePutsEverythingBack)
+{
+    SwapFolder f;
+    const auto before = snapshot(f.data);
+    {
+        Backup::Restore restore(f.zip, f.data);
+        EXPECT_THROW(restore.swapIn(QDateTime::currentDateTime(), [&](Backup::Restore::Step step) {
+            if (step == Backup::Restore::Step::DatabaseKept)
+                QFile::remove(f.data + "/" + Backup::IncomingDatabaseName);
+        }), AppError);
+    }
+    EXPECT_EQ(snapshot(f.data), before);
+    EXPECT_EQ(DataFolder::offers(f.database), QStringList({"1"}));
+}
+
+// A move back that fails is reported with the names the files were left under.
+TEST(Backup, FailedRollbackIsReported)
+{
+    SwapFolder f;
+    const QByteArray database = readAll(f.database);
+    std::optional<Backup::Restore> restore(std::in_place, f.zip, f.data);
+    try {
+        restore->swapIn(QDateTime(QDate(2006, 1, 9), QTime(14, 30, 5)), [&](Backup::Restore::Step step) {
+            if (step == Backup::Restore::Step::DatabaseKept) f.dir.write("Data/domlar.mde/blocker", "a folder in the way");
+        });
+        ADD_FAILURE() << "swapped in";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.text().contains("Замененные файлы не удалось вернуть на место")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("domlar-before-restore-2006-01-09_14-30-05.mde")) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains("Текущие данные не изменены")) << e.text().toStdString();
+    }
+    EXPECT_EQ(readAll(f.data + "/domlar-before-restore-2006-01-09_14-30-05.mde"), database);
+    EXPECT_EQ(readAll(f.data + "/BazaGrid.ini"), "old layout");   // the moves that could go back went back
+    EXPECT_EQ(readAll(f.data + "/Data.ini"), "[Path]\r\nBaza=\r\n");
+
+    // The incoming database stays for the next start, which finishes the swap once the way is free.
+    restore.reset();
+    ASSERT_TRUE(QFileInfo::exists(f.data + "/" + Backup::IncomingDatabaseName));
+    ASSERT_TRUE(QDir(f.database).removeRecursively());
+    const QString text = Backup::recoverInterruptedRestore(f.data);
+    EXPECT_TRUE(text.contains("завершено")) << text.toStdString();
+    EXPECT_EQ(DataFolder::offers(f.database), QStringList({"1", "5"}));
+    EXPECT_EQ(f.files(), QStringList({"BazaGrid.ini", "Data.ini", "domlar-before-restore-2006-01-09_14-30-05.mde", "domlar.mde"}));
+}
+
+// A restore killed between moving the old database aside and putting the new one in place
+// leaves no domlar.mde; the next start finishes the swap.
+TEST(BackupDeathTest, KilledBetweenTheDatabaseMovesIsFinishedAtStart)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    SwapFolder f;
+    const QByteArray old = readAll(f.database);
+    EXPECT_EXIT({
+        Backup::Restore restore(f.zip, f.data);
+        restore.swapIn(QDateTime(QDate(2006, 1, 9), QTime(14, 30, 5)), [](Backup::Restore::Step step) {
+            if (step == Backup::Restore::Step::DatabaseKept) ::raise(SIGKILL);
+        });
+        std::_Exit(0);
+    }, ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_FALSE(QFileInfo::exists(f.database));
+
+    const QString text = Backup::recoverInterruptedRestore(f.data);
+    EXPECT_TRUE(text.contains("прервано при замене файла базы данных и теперь завершено")) << text.toStdString();
+    EXPECT_TRUE(text.contains("domlar-before-restore-2006-01-09_14-30-05.mde")) << text.toStdString();
+    EXPECT_EQ(DataFolder::offers(f.database), QStringList({"1", "5"}));
+    EXPECT_EQ(readAll(f.data + "/domlar-before-restore-2006-01-09_14-30-05.mde"), old);
+    EXPECT_EQ(readAll(f.data + "/BazaGrid.ini"), "new layout");
+    EXPECT_EQ(f.files(), QStringList({"BazaGrid.ini", "Data.ini", "domlar-before-restore-2006-01-09_14-30-05.mde", "domlar.mde"}));
+    EXPECT_EQ(Backup::recoverInterruptedRestore(f.data), QString());   // nothing more to do
+}
+
+// Killed before the database was replaced: the next start puts the replaced files back.
+TEST(BackupDeathTest, KilledBeforeTheDatabaseMoveIsUndoneAtStart)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    SwapFolder f;
+    const auto before = snapshot(f.data);
+    EXPECT_EXIT({
+        Backup::Restore restore(f.zip, f.data);
+        restore.swapIn(QDateTime::currentDateTime(), [](Backup::Restore::Step step) {
+            if (step == Backup::Restore::Step::OtherFileIn) ::raise(SIGKILL);
+        });
+        std::_Exit(0);
+    }, ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_NE(snapshot(f.data), before);
+
+    const QString text = Backup::recoverInterruptedRestore(f.data);
+    EXPECT_TRUE(text.contains("прервано до замены файла базы данных и отменено")) << text.toStdString();
+    EXPECT_EQ(snapshot(f.data), before);
+}
+
+// The temporary files of killed backups and restores go at the next start, restore or backup;
+// other files stay.
+TEST(Backup, StaleTemporariesAreRemoved)
+{
+    DataFolder f;
+    const QStringList mine = {"Data/domlar-restore-AbC123.tmp", "Data/Domlar010126.zip.Xy12Zq.part",
+                              "Data/Domlar010126.zip.Xy12Zq.part.Qq34Ww"};
+    for (const QString &name : mine) f.dir.write(name, QByteArray(1000, 'x'));
+    f.dir.write("Data/domlar-restore-notes.txt", "the user's");
+    f.dir.write("Data/report.part", "the user's");
+    EXPECT_EQ(Backup::recoverInterruptedRestore(f.data), QString());
+    EXPECT_EQ(f.files(), QStringList({"domlar-restore-notes.txt", "domlar.mde", "report.part"}));
+
+    const QString zip = writeZip(f.dir.file("a.zip"), {{"domlar.mde", readAll(f.database)}});
+    f.dir.write(mine[0], "killed restore");
+    {
+        Backup::Restore restore(zip, f.data);
+        EXPECT_FALSE(QFileInfo::exists(f.dir.file(mine[0])));
+    }
+    QDir().mkpath(f.dir.file("archives"));
+    f.dir.write("archives/Domlar010126.zip.Xy12Zq.part", "killed backup");
+    Backup::saveArchive(f.data, f.dir.file("archives/Domlar020126.zip"));
+    EXPECT_EQ(QDir(f.dir.file("archives")).entryList(QDir::Files), QStringList{"Domlar020126.zip"});
 }
