@@ -90,7 +90,10 @@ QWidget *TFBaza::buildTopBand()
     row->addWidget(viewButton(QStringLiteral("SBSpros"), QStringLiteral("Только Покупка"), View::SprosOnly));
     row->addStretch(1);
     m_views->button(int(View::Both))->setChecked(true);
-    connect(m_views, &QButtonGroup::idClicked, this, [this] { chooseView(); });
+    // Toggled, not clicked: a screen reader's action checks a button without clicking it.
+    connect(m_views, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) chooseView();
+    });
     return band;
 }
 

@@ -3,6 +3,7 @@
 #include "data/DisplayText.h"
 #include "platform/AppError.h"
 #include <QColor>
+#include <QHashFunctions>
 #include <QLocale>
 
 namespace {
@@ -69,6 +70,15 @@ void DatasetModel::resolveFields()
 int DatasetModel::fieldOf(int column) const
 {
     return column >= 0 && column < int(m_fieldIndex.size()) ? m_fieldIndex[size_t(column)] : -1;
+}
+
+// Qt files persistent indexes (a screen reader holds one for every cell it has read) in an
+// open-addressing hash table, hashing an index as row * 16 + column + internal id. Without an id
+// neighbouring cells take neighbouring buckets and fill one run as long as the grid, which removing
+// a row walks for every index it moves up: a minute for 300 offers. A scattered id spreads them.
+QModelIndex DatasetModel::index(int row, int column, const QModelIndex &parent) const
+{
+    return hasIndex(row, column, parent) ? createIndex(row, column, quintptr(qHashMulti(0, row, column))) : QModelIndex();
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const

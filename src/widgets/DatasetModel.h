@@ -25,6 +25,7 @@ public:
     // dates as dd.MM.yyyy, the zero date empty).
     QString displayText(int row, int column) const;
 
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -4,12 +4,14 @@
 #include "register/RegisterHalf.h"
 #include "widgets/DBGrid.h"
 #include "report/ui/PreviewWindow.h"
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -221,6 +223,71 @@ TEST(Baza, ViewsAndTheWidthRule)
     settle();
     EXPECT_TRUE(spros->isVisible());
     EXPECT_EQ(sale->width(), 1101 / 2 - 2);
+}
+
+// A screen reader's action on a view button (it checks the button without a click) chooses the
+// view just as a click does, and leaves one button down.
+TEST(Baza, ViewButtonsChooseTheViewByActionAndByClick)
+{
+    RegisterForms f;
+    FBaza->show();
+    struct Case { const char *button; TFBaza::View view; bool saleShown, sprosShown; };
+    const Case cases[] = {
+        {"SBSale", TFBaza::View::SaleOnly, true, false},
+        {"SBSpros", TFBaza::View::SprosOnly, false, true},
+        {"SBSaleSpros", TFBaza::View::Both, true, true},
+    };
+    for (const bool byAction : {true, false})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.button) + (byAction ? " by action" : " by click"));
+            QToolButton *button = child<QToolButton>(c.button);
+            if (byAction) {
+                QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(button)->actionInterface();
+                ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+                actions->doAction(QAccessibleActionInterface::toggleAction());
+            } else {
+                button->click();
+            }
+            EXPECT_EQ(FBaza->view(), c.view);
+            EXPECT_EQ(FBaza->saleHalf()->isVisible(), c.saleShown);
+            EXPECT_EQ(FBaza->sprosHalf()->isVisible(), c.sprosShown);
+            int down = 0;
+            for (const Case &other : cases) down += child<QToolButton>(other.button)->isChecked() ? 1 : 0;
+            EXPECT_EQ(down, 1);
+        }
+}
+
+// With a screen reader holding every cell of the offers grid, deleting an offer removes that one
+// row from the grid's model (no reset that would drop and rebuild every cell), and the cells the
+// reader holds below it move up with their rows.
+TEST(Baza, DeletingAnOfferUnderAScreenReaderRemovesOneRow)
+{
+    RegisterForms f;
+    FBaza->show();
+    DBGrid &grid = *FBaza->saleGrid();
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+    ASSERT_EQ(table->rowCount(), 6);
+    std::vector<QAccessibleInterface *> firstCells;   // the number column, as the reader read it
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c) {
+            QAccessibleInterface *cell = table->cellAt(r, c);
+            if (c == 0) firstCells.push_back(cell);
+        }
+    ASSERT_EQ(firstCells[3]->text(QAccessible::Name), "4");
+
+    QSignalSpy removed(grid.model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(grid.model(), &QAbstractItemModel::modelReset);
+    focusCell(grid, "IDBazaSale", 3, 0);
+    f.dialogs.answerMessage(Dialogs::Yes);
+    child<QToolButton>("BDeleteSale")->click();
+    EXPECT_EQ(f.dialogs.calls().at(0).text, "Удалить предложение?");
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 2);
+    EXPECT_EQ(removed[0][2].toInt(), 2);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(table->rowCount(), 5);
+    EXPECT_EQ(firstCells[3]->tableCellInterface()->rowIndex(), 2);
+    EXPECT_EQ(firstCells[3]->text(QAccessible::Name), "4");
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include <QAbstractItemModelTester>
+#include <QHashFunctions>
 #include <QHeaderView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,6 +39,23 @@ struct GridFixture {
     }
     QString nameAt(int row) { return grid.datasetModel()->displayText(row, 1); }
 };
+
+// Files the hashes by their low bits in an open-addressing table with twice as many buckets
+// (linear probing, as Qt's hash tables do) and gives the longest run of neighbouring filled buckets.
+size_t longestRun(const std::vector<size_t> &hashes)
+{
+    size_t buckets = 1;
+    while (buckets < 2 * hashes.size()) buckets *= 2;
+    std::vector<bool> filled(buckets);
+    for (size_t h : hashes) {
+        size_t b = h & (buckets - 1);
+        while (filled[b]) b = (b + 1) & (buckets - 1);
+        filled[b] = true;
+    }
+    size_t longest = 0, run = 0;
+    for (bool f : filled) longest = std::max(longest, run = f ? run + 1 : 0);
+    return longest;
+}
 
 } // namespace
 
@@ -83,6 +101,26 @@ TEST(DatasetModel, DisplayTexts)
     EXPECT_EQ(m.displayText(1, 2), "0,00");                  // -0.0005 rounds to zero
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "КУРС|$");
     EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+// A screen reader holds a persistent index for every cell it has read, and Qt keeps them in a hash
+// table; removing a row moves every index below it, each move walking its run of that table.
+// The cells of a large grid must spread over the table, not fill one run as long as the grid.
+TEST(DatasetModel, CellIndexesHashApart)
+{
+    TestDatabase db;
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO SprTown (IDTown, NameTown) SELECT i, 'Город' FROM n");
+    Table towns(db.connection, "SprTown");
+    towns.open();
+    DatasetModel m;
+    m.setDataset(&towns);
+    m.setColumns(std::vector<GridColumn>(25, column("NameTown", "Город")));
+    std::vector<size_t> hashes;
+    for (int r = 0; r < m.rowCount(); ++r)
+        for (int c = 0; c < m.columnCount(); ++c) hashes.push_back(qHash(m.index(r, c)));
+    ASSERT_EQ(hashes.size(), 300u * 25u);
+    EXPECT_LT(longestRun(hashes), 100u);
 }
 
 // The selected row and the dataset's current row follow each other both ways.
