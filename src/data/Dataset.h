@@ -72,6 +72,8 @@ public:
 
     // Visible rows.
     int recordCount() const { return int(m_view.size()); }
+    // Which stored row a view row shows: it stays with the record while rows move.
+    int storedRowAt(int viewRow) const { return m_view.at(size_t(viewRow)); }
     bool isEmpty() const { return m_view.empty(); }
     int recNo() const { return m_current; }                  // -1 when empty
     void setRecNo(int row);

@@ -76,9 +76,12 @@ int DatasetModel::fieldOf(int column) const
 // open-addressing hash table, hashing an index as row * 16 + column + internal id. Without an id
 // neighbouring cells take neighbouring buckets and fill one run as long as the grid, which removing
 // a row walks for every index it moves up: a minute for 300 offers. A scattered id spreads them.
+// The id is the stored row's, not the view row's: a persistent index moved with its row keeps its
+// id, and must still equal the index made for the row's new place.
 QModelIndex DatasetModel::index(int row, int column, const QModelIndex &parent) const
 {
-    return hasIndex(row, column, parent) ? createIndex(row, column, quintptr(qHashMulti(0, row, column))) : QModelIndex();
+    if (!hasIndex(row, column, parent)) return {};
+    return createIndex(row, column, quintptr(qHashMulti(0, m_dataset->storedRowAt(row), column)));
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const

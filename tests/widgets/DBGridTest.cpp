@@ -123,6 +123,25 @@ TEST(DatasetModel, CellIndexesHashApart)
     EXPECT_LT(longestRun(hashes), 100u);
 }
 
+// An index a view keeps (its current cell, a screen reader's cells) moves with
+// its record and still equals the index made for the record's new place.
+TEST(DatasetModel, KeptIndexFollowsItsRecord)
+{
+    TestDatabase db;
+    db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Бежецк'), (2, 'Дубна'), (3, 'Клин')");
+    Table towns(db.connection, "SprTown");
+    towns.open();
+    DatasetModel m;
+    m.setDataset(&towns);
+    m.setColumns({column("NameTown", "Город")});
+    const QPersistentModelIndex kept(m.index(2, 0));
+    towns.first();
+    towns.deleteRecord();
+    ASSERT_EQ(kept.row(), 1);
+    EXPECT_EQ(QModelIndex(kept), m.index(1, 0));
+    EXPECT_EQ(kept.data().toString(), QStringLiteral("Клин"));
+}
+
 // The selected row and the dataset's current row follow each other both ways.
 TEST(DBGrid, FollowsTheCurrentRow)
 {
