@@ -1,4 +1,5 @@
 #pragma once
+#include "report/FlowText.h"
 #include "report/Variables.h"
 #include <QByteArray>
 #include <QColor>
@@ -10,9 +11,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-// Attributes this program does not know, kept in the order read and written back.
-using ExtraAttributes = std::vector<std::pair<QString, QString>>;
 
 // An element this program does not know, kept whole so a newer program's file survives.
 struct XmlNode {
@@ -68,7 +66,7 @@ struct LineObject {
 // 96 dpi when it stores none. Empty for bytes that are no picture.
 QSizeF pictureOwnSizeMm(const QByteArray &data);
 
-using ReportObject = std::variant<TextBox, PictureBox, LineObject, XmlNode>;
+using ReportObject = std::variant<TextBox, PictureBox, LineObject, XmlNode, FlowText>;
 
 enum class BandKind { Title, PageHeader, ColumnHeader, Data, Summary, PageFooter };
 
