@@ -1,11 +1,8 @@
 #pragma once
+#include "report/KeptXml.h"
 #include <QRectF>
 #include <QString>
-#include <utility>
 #include <vector>
-
-// Attributes this program does not know, kept in the order read and written back.
-using ExtraAttributes = std::vector<std::pair<QString, QString>>;
 
 // A flowing text (a contract's clauses): paragraphs of runs, laid out line by
 // line, growing with its band and continuing on the next page.
@@ -32,6 +29,7 @@ struct FlowParagraph {
     bool keepTogether = false; // never split over two pages (a signature block)
     QString condition;         // "[Ипотека]": printed only when this is not empty
     ExtraAttributes extra;
+    std::vector<XmlNode> unknown;   // elements among the runs, written back after them
 };
 
 struct FlowText {
@@ -41,4 +39,5 @@ struct FlowText {
     double size = 0;           // points; 0: the report's size
     std::vector<FlowParagraph> paragraphs;
     ExtraAttributes extra;
+    std::vector<XmlNode> unknown;   // elements among the paragraphs, written back after them
 };

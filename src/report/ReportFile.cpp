@@ -223,7 +223,7 @@ private:
         m_xml.skipCurrentElement();
         return l;
     }
-    // <flow> holds <p> paragraphs of <r> runs; other elements inside it are skipped.
+    // <flow> holds <p> paragraphs of <r> runs.
     FlowText readFlow()
     {
         FlowText f;
@@ -235,7 +235,7 @@ private:
         f.extra = a;
         while (nextChild()) {
             if (m_xml.name() == QLatin1String("p")) f.paragraphs.push_back(readParagraph());
-            else m_xml.skipCurrentElement();
+            else f.unknown.push_back(readNode());
         }
         return f;
     }
@@ -260,7 +260,7 @@ private:
             m_xml.readNext();
             if (m_xml.isCharacters() && !m_xml.isWhitespace()) p.runs.emplace_back().text = m_xml.text().toString();
             else if (m_xml.isStartElement() && m_xml.name() == QLatin1String("r")) p.runs.push_back(readRun());
-            else if (m_xml.isStartElement()) m_xml.skipCurrentElement();
+            else if (m_xml.isStartElement()) p.unknown.push_back(readNode());
             else if (m_xml.isEndElement()) break;
         }
         if (m_xml.hasError()) fail(m_xml.errorString());
@@ -427,6 +427,7 @@ private:
         attrIf(f.size > 0, "size", mm(f.size));
         attrs(f.extra);
         for (const FlowParagraph &p : f.paragraphs) writeParagraph(p);
+        for (const XmlNode &n : f.unknown) writeNode(n);
         m_xml.writeEndElement();
     }
     void writeParagraph(const FlowParagraph &p)
@@ -451,6 +452,7 @@ private:
             m_xml.writeCharacters(r.text);
             m_xml.writeEndElement();
         }
+        for (const XmlNode &n : p.unknown) writeNode(n);
         m_xml.writeEndElement();
     }
     void writeObject(const XmlNode &n) { writeNode(n); }

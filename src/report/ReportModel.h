@@ -12,14 +12,6 @@
 #include <variant>
 #include <vector>
 
-// An element this program does not know, kept whole so a newer program's file survives.
-struct XmlNode {
-    QString name;
-    ExtraAttributes attributes;
-    QString text;
-    std::vector<XmlNode> children;
-};
-
 enum class HAlign : quint8 { Left, Center, Right };
 enum class VAlign : quint8 { Top, Center, Bottom };
 

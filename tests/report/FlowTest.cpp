@@ -192,8 +192,9 @@ TEST(Flow, RandomTextsSplitOverPagesLoseNothing)
     EXPECT_GT(partedParagraphs, 20);
 }
 
-// Thirty to fifty clauses and a signature block of several lines kept together: the block
-// never parts, and a page whose room ends inside it leaves it for the next.
+// Thirty to fifty clauses, a heading kept with the next paragraph and a signature block
+// of several lines kept together: the block never parts, a page whose room ends inside
+// it leaves it for the next, and the heading goes with it.
 TEST(Flow, KeepTogetherMovesTheSignatureBlockWhole)
 {
     for (int clauses = 30; clauses <= 50; ++clauses) {
@@ -202,14 +203,16 @@ TEST(Flow, KeepTogetherMovesTheSignatureBlockWhole)
             c.add(QStringLiteral("[#]. Продавец передаёт, а Покупатель принимает в собственность квартиру и оплачивает "
                                  "её цену в порядке и в сроки, которые установлены настоящим договором."))
                 .align = FlowAlign::Justify;
+        c.add(QStringLiteral("Подписи сторон"), true).keepWithNext = true;
         QString text;
         for (int i = 0; i < 8; ++i) text += QStringLiteral("Подпись стороны: ______________________________ ");
         c.add(text).keepTogether = true;   // four lines and more
         const PreparedReport r = c.prepare();
         const auto lines = linesByParagraph(r);
-        const std::vector<PrintedLine> &signature = lines.at(quint32(clauses));
+        const std::vector<PrintedLine> &signature = lines.at(quint32(clauses) + 1);
         ASSERT_GE(signature.size(), 3u);
         EXPECT_EQ(signature.front().page, signature.back().page) << clauses << " clauses";
+        EXPECT_EQ(lines.at(quint32(clauses)).front().page, signature.front().page) << clauses << " clauses";
     }
 }
 

@@ -82,7 +82,7 @@ TEST(Variables, CategoriesAndSettingInPlaceOrAppending)
     EXPECT_EQ(Variables::quoted(QStringLiteral("ООО 'Дом'")), QStringLiteral("'ООО ''Дом'''"));
 }
 
-TEST(ReportFile, FlowingTextKeepsItsParagraphsRunsAndUnknownAttributes)
+TEST(ReportFile, FlowingTextKeepsItsParagraphsRunsAndWhatItDoesNotKnow)
 {
     const QByteArray file =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -97,7 +97,9 @@ TEST(ReportFile, FlowingTextKeepsItsParagraphsRunsAndUnknownAttributes)
         "      </p>\n"
         "      <p align=\"center\" indent=\"10\" before=\"4\" keepnext=\"1\" keep=\"1\">\n"
         "        <r i=\"1\" u=\"1\" size=\"8\">Подписи</r>\n"
+        "        <field name=\"sign\"/>\n"
         "      </p>\n"
+        "      <columns count=\"2\"/>\n"
         "    </flow>\n"
         "  </band>\n"
         "</report>\n";
