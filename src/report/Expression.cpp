@@ -27,7 +27,7 @@ QString wordsOf(InWords words, ReportFieldType type, const QVariant &value)
     }
     switch (words) {
     case InWords::Money: return kopecks ? NumberWords::money(*kopecks) : QString();
-    case InWords::Number: return kopecks ? NumberWords::number(*kopecks / 100) : QString();
+    case InWords::Number: return kopecks ? NumberWords::number(*kopecks / 100) : QString();   // the whole part
     case InWords::Date: return date != QDate(1899, 12, 30) ? NumberWords::date(date) : QString();
     case InWords::None: break;
     }

@@ -1,6 +1,7 @@
 #include "report/Preparer.h"
 #include "report/ReportFile.h"
 #include <QBuffer>
+#include <QDataStream>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -305,4 +306,31 @@ TEST(Flow, PreparedFileKeepsTheLinesAndTheirParagraphs)
     }
     EXPECT_EQ(paragraphText(back, linesByParagraph(back).at(59)),
               QStringLiteral("60. Пункт договора, который занимает не одну строку текста."));
+
+    // A file of version 1, written before flow lines existed, still opens.
+    QByteArray page;
+    {
+        QDataStream s(&page, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_4);
+        const TextItem item{0, 0, 100, 100, 0, 5, 0, 0};
+        s << qint32(21000) << qint32(29700) << QStringLiteral("Шапка") << quint32(1);
+        s.writeRawData(reinterpret_cast<const char *>(&item), sizeof item);
+        s << quint32(0) << quint32(0);   // no lines, no pictures
+    }
+    QByteArray old;
+    {
+        QDataStream s(&old, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_4);
+        const TextStyle t;
+        s << quint32(0x444B5250) << quint32(1) << QString() << QStringList() << quint32(1);
+        s << t.family << t.size << t.bold << t.italic << t.underline << t.halign << t.valign << t.wrap << t.frame
+          << t.frameWidth << t.fill;
+        s << quint32(0) << quint32(1) << qCompress(page);   // no pictures, one page
+    }
+    QBuffer oldFile(&old);
+    oldFile.open(QIODevice::ReadOnly);
+    const PreparedReport opened = PreparedReport::load(oldFile);
+    ASSERT_EQ(opened.pageCount(), 1);
+    EXPECT_EQ(opened.displayText(0, opened.pages[0].texts.at(0)), QStringLiteral("Шапка"));
+    EXPECT_TRUE(opened.pages[0].flowLines.empty());
 }
