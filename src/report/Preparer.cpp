@@ -1,4 +1,5 @@
 #include "report/Preparer.h"
+#include "report/BandBreak.h"
 #include <QElapsedTimer>
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,4 @@
 #pragma once
-#include "report/BandBreak.h"
 #include "report/Expression.h"
 #include "report/FlowLayout.h"
 #include "report/PreparedReport.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include "report/FlowText.h"
+#include "report/KeptXml.h"
 #include "report/Variables.h"
 #include <QByteArray>
 #include <QColor>
