@@ -1,3 +1,5 @@
+#include "ReportData.h"
+#include "documents/DatasetReportSource.h"
 #include "report/Preparer.h"
 #include "report/ReportFile.h"
 #include <QBuffer>
@@ -333,4 +335,41 @@ TEST(Flow, PreparedFileKeepsTheLinesAndTheirParagraphs)
     ASSERT_EQ(opened.pageCount(), 1);
     EXPECT_EQ(opened.displayText(0, opened.pages[0].texts.at(0)), QStringLiteral("Шапка"));
     EXPECT_TRUE(opened.pages[0].flowLines.empty());
+}
+
+// A flowing text in a data band reads its row's fields, in words too, as they were when
+// preparation started; each row's text is a flowing text of its own.
+TEST(Flow, ReadsTheFieldsOfItsBandsRow)
+{
+    ReportData data;
+    data.addOffers(3);
+    data.exec("UPDATE BazaSale SET Korpus = '' WHERE IDBazaSale = 2");
+    data.sale().requery();
+    FlowText flow;
+    flow.rect = QRectF(0, 0, 190, 0);
+    FlowParagraph &price = flow.paragraphs.emplace_back();
+    price.runs = {run(QStringLiteral("Заявка [IDBazaSale]: ")), run(QStringLiteral("[СуммаПрописью(Price)]"), true)};
+    flow.paragraphs.emplace_back().runs = {run(QStringLiteral("корпус [Korpus]"))};
+    flow.paragraphs.back().condition = QStringLiteral("[Korpus]");
+    ReportJob job;
+    job.report.bands.push_back(Contract::band(BandKind::Data, 0, flow));
+    job.report.bands.back().source = QStringLiteral("BazaSale");
+    job.sources.push_back(std::make_unique<DatasetReportSource>(QStringLiteral("BazaSale"), data.sale()));
+    PreparedReport r;
+    Preparer preparer(job.report, job.sourceList(), r, QDate(2026, 12, 1));
+    Table &sale = data.sale();   // an edit once preparation has started does not reach the report
+    sale.first();
+    sale.edit();
+    sale.fieldByName(QStringLiteral("Price")).setMoney(Money::fromInteger(1));
+    sale.post();
+    preparer.prepareAll();
+    std::map<quint32, QStringList> byFlow;
+    for (const FlowLine &l : r.pages[0].flowLines) byFlow[l.flow] << r.pages[0].arena.mid(l.offset, l.length);
+    std::vector<QStringList> printed;
+    for (const auto &[flowNumber, lines] : byFlow) printed.push_back(lines);
+    const std::vector<QStringList> expected = {
+        {QStringLiteral("Заявка 1: двадцать пять тысяч рублей 50 копеек"), QStringLiteral("корпус 1")},
+        {QStringLiteral("Заявка 2: пятьдесят тысяч один рубль 00 копеек")},
+        {QStringLiteral("Заявка 3: семьдесят пять тысяч один рубль 50 копеек"), QStringLiteral("корпус 1")}};
+    EXPECT_EQ(printed, expected);
 }
