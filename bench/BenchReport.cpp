@@ -1,11 +1,15 @@
-// Printing the list of offers over a large register, beside two floors measured
-// in the same run: a scan of the same rows and fields from the dataset, and the
-// same texts drawn with QPainter on a QPdfWriter in a plain loop.
-//   bench_report [folder] [--no-pdf]   (the demo database is made there once and reused)
+// First, a generated four-page contract of flowing text: 40 justified clauses
+// with 300 variables, prepared cold (the first time in the process) and warm.
+// Then printing the list of offers over a large register, beside two floors
+// measured in the same run: a scan of the same rows and fields from the
+// dataset, and the same texts drawn with QPainter on a QPdfWriter in a plain loop.
+//   bench_report [folder] [--no-pdf] [--contract-only] [--contract-shot=page.png]
+//   (the demo database is made there once and reused; the shot is the contract's first page)
 #include "BenchSupport.h"
 #include "data/DataModule.h"
 #include "documents/DatasetReportSource.h"
 #include "documents/Report.h"
+#include "report/PagePainter.h"
 #include "report/PdfExport.h"
 #include "report/Preparer.h"
 #include "report/ui/PageView.h"
@@ -18,6 +22,8 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -91,6 +97,103 @@ double plainPdfMs(const Dataset &ds, const QString &path)
     return ms(t);
 }
 
+FlowRun run(const QString &text, bool bold = false)
+{
+    FlowRun r;
+    r.text = text;
+    r.bold = bold;
+    return r;
+}
+
+// A sale contract: a title, 40 numbered justified clauses of two to three
+// sentences with 7 or 8 bold variables each (300 in all), and a signature block.
+Report contract()
+{
+    Report r;
+    FlowText flow;
+    flow.rect = QRectF(0, 0, 190, 0);
+    FlowParagraph &title = flow.paragraphs.emplace_back();
+    title.align = FlowAlign::Center;
+    title.after = 4;
+    title.keepWithNext = true;
+    title.runs.push_back(run(QStringLiteral("ДОГОВОР КУПЛИ-ПРОДАЖИ КВАРТИРЫ № [Переменная0]"), true));
+    int variable = 1;
+    for (int clause = 0; clause < 40; ++clause) {
+        FlowParagraph &p = flow.paragraphs.emplace_back();
+        p.align = FlowAlign::Justify;
+        p.hang = 6;
+        p.after = 1.5;
+        p.runs.push_back(run(QStringLiteral("[#]. Продавец ")));
+        for (int v = 0; v < (clause % 2 ? 7 : 8) && variable < 300; ++v, ++variable) {
+            p.runs.push_back(run(QStringLiteral("[Переменная%1]").arg(variable), true));
+            p.runs.push_back(run(QStringLiteral(" передаёт, а покупатель принимает и оплачивает ")));
+        }
+        p.runs.push_back(run(QStringLiteral("настоящим договором.")));
+    }
+    FlowParagraph &signature = flow.paragraphs.emplace_back();
+    signature.keepTogether = true;
+    signature.before = 8;
+    signature.runs.push_back(run(QStringLiteral("Продавец: ______________ / [Переменная0] /   "
+                                                "Покупатель: ______________ / [Переменная1] /")));
+    for (int v = 0; v < 300; ++v)
+        r.variables.set(QStringLiteral("Переменная%1").arg(v), Variables::quoted(QStringLiteral("Значение %1").arg(v)));
+    Band body;
+    body.kind = BandKind::Title;
+    body.objects.emplace_back(flow);
+    r.bands.push_back(body);
+    return r;
+}
+
+struct ContractTimes {
+    double firstPage = 0, allPages = 0, allCpu = 0;
+    int pages = 0, lines = 0;
+};
+
+// The first page prepared and painted at screen size, then every page prepared.
+ContractTimes prepareContract(const Report &report, const QString &shot = {})
+{
+    QElapsedTimer t;
+    t.start();
+    const double cpuStart = cpuMs();
+    PreparedReport prepared;
+    Preparer preparer(report, {}, prepared);
+    while (prepared.pageCount() < 2 && !preparer.finished()) preparer.prepareSome(0);
+    QImage page(794, 1123, QImage::Format_ARGB32_Premultiplied);   // A4 at 96 dpi
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    PagePainter(prepared).paint(painter, 0, 96 / 25.4);
+    painter.end();
+    if (!shot.isEmpty()) page.save(shot);
+    ContractTimes times;
+    times.firstPage = ms(t);
+    preparer.prepareAll();
+    times.allPages = ms(t);
+    times.allCpu = cpuMs() - cpuStart;
+    times.pages = prepared.pageCount();
+    for (const PreparedPage &p : prepared.pages) times.lines += int(p.flowLines.size());
+    return times;
+}
+
+void contractBench(const QString &shot)
+{
+    const Report report = contract();
+    const ContractTimes cold = prepareContract(report, shot);
+    std::vector<double> first, all, cpu;
+    for (int i = 0; i < 20; ++i) {
+        const ContractTimes warm = prepareContract(report);
+        first.push_back(warm.firstPage);
+        all.push_back(warm.allPages);
+        cpu.push_back(warm.allCpu);
+    }
+    for (auto *v : {&first, &all, &cpu}) std::sort(v->begin(), v->end());
+    std::printf("contract: 40 clauses, 300 variables: %d lines on %d pages\n", cold.lines, cold.pages);
+    std::printf("  (the text is one band: the first page is shown once the whole text is laid out)\n");
+    std::printf("  cold: first page shown %.1f ms, all pages prepared %.1f ms, CPU %.1f ms\n", cold.firstPage,
+                cold.allPages, cold.allCpu);
+    std::printf("  warm (median of 20): first page shown %.1f ms, all pages prepared %.1f ms, CPU %.1f ms\n", first[10],
+                all[10], cpu[10]);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,6 +202,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool withPdf = !args.contains(QStringLiteral("--no-pdf"));
+    const QStringList shot = args.filter(QRegularExpression(QStringLiteral("^--contract-shot=")));
+    contractBench(shot.isEmpty() ? QString() : shot.front().section(QLatin1Char('='), 1));
+    if (args.contains(QStringLiteral("--contract-only"))) return 0;
     const QStringList folders = args.filter(QRegularExpression(QStringLiteral("^[^-]")));
     const QString folder = folders.isEmpty() ? QDir::temp().filePath("domlar-bench-100k") : folders.front();
     Bench::demoDatabase(folder, 100000, 100000, 20000);

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher
   libzip-dev zlib1g-dev libxlsxwriter-dev
-  libgtest-dev googletest
+  libgtest-dev googletest libnumbertext-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils
   zip unzip

@@ -1,5 +1,40 @@
 #include "report/Expression.h"
+#include "report/NumberWords.h"
 #include <QRegularExpression>
+
+namespace {
+
+// A value in words; empty for what is no amount or date (or a negative amount).
+QString wordsOf(InWords words, ReportFieldType type, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) return QString();
+    std::optional<quint64> kopecks;
+    QDate date;
+    switch (type) {
+    case ReportFieldType::Decimal:
+        if (value.toLongLong() >= 0) kopecks = (quint64(value.toLongLong()) + 50) / 100;   // ten-thousandths
+        break;
+    case ReportFieldType::Integer:
+        if (value.toLongLong() >= 0) kopecks = quint64(value.toLongLong()) * 100;
+        break;
+    case ReportFieldType::Date: date = value.toDate(); break;
+    default: {
+        const QString text = value.toString().trimmed();
+        kopecks = NumberWords::parseKopecks(text);
+        date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+        if (!date.isValid()) date = QDate::fromString(text, Qt::ISODate);
+    }
+    }
+    switch (words) {
+    case InWords::Money: return kopecks ? NumberWords::money(*kopecks) : QString();
+    case InWords::Number: return kopecks ? NumberWords::number(*kopecks / 100) : QString();   // the whole part
+    case InWords::Date: return date != QDate(1899, 12, 30) ? NumberWords::date(date) : QString();
+    case InWords::None: break;
+    }
+    return QString();
+}
+
+} // namespace
 
 struct CompiledText::Resolver {
     const ExpressionScope &scope;
@@ -9,6 +44,7 @@ struct CompiledText::Resolver {
     bool resolve(const QString &inner, Segment &s, int depth) const
     {
         const QString name = inner.trimmed();
+        if (function(name, s, depth)) return true;
         if (system(name, s) || constant(name, s)) return true;
         if (const Variables::Entry *v = scope.variables.find(name)) return variable(*v, s, depth);
         return qualifiedField(name, s) || field(scope.bandSource, name, s);
@@ -18,7 +54,7 @@ struct CompiledText::Resolver {
     {
         static const std::pair<const char *, Kind> names[] = {
             {"Date", Kind::Date}, {"Time", Kind::Time}, {"Line#", Kind::Line},
-            {"Page#", Kind::Page}, {"TotalPages#", Kind::TotalPages}};
+            {"Page#", Kind::Page}, {"TotalPages#", Kind::TotalPages}, {"#", Kind::Paragraph}};
         for (const auto &[n, kind] : names)
             if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) {
                 s.kind = kind;
@@ -46,6 +82,28 @@ struct CompiledText::Resolver {
         for (int i = places; i < 4; ++i) units *= 10;
         s.literal = format.text(ReportFieldType::Decimal, QVariant::fromValue<qlonglong>(units));
         return true;
+    }
+    // Name(argument), the argument being anything a bracket may hold, with or without its brackets.
+    bool function(const QString &name, Segment &s, int depth) const
+    {
+        static const QRegularExpression call(QStringLiteral("^(\\w+)\\s*\\((.*)\\)$"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+        static const std::pair<const char *, InWords> names[] = {
+            {"СуммаПрописью", InWords::Money}, {"ЧислоПрописью", InWords::Number}, {"ДатаПрописью", InWords::Date}};
+        const QRegularExpressionMatch m = call.match(name);
+        if (!m.hasMatch()) return false;
+        const auto it = std::find_if(std::begin(names), std::end(names), [&](const auto &n) {
+            return m.captured(1).compare(QString::fromUtf8(n.first), Qt::CaseInsensitive) == 0;
+        });
+        if (it == std::end(names) || depth >= 8) return false;
+        QString argument = m.captured(2).trimmed();
+        if (argument.startsWith(QLatin1Char('[')) && argument.endsWith(QLatin1Char(']')))
+            argument = argument.mid(1, argument.size() - 2);
+        const DisplayFormat plain;   // the argument's own value, not the box's format
+        if (!Resolver{scope, plain}.resolve(argument, s, depth + 1)) return false;
+        s.words = it->second;
+        if (s.kind == Kind::Literal) s.literal = wordsOf(s.words, ReportFieldType::Text, s.literal);
+        return s.kind == Kind::Literal || s.kind == Kind::Field || s.kind == Kind::Date;
     }
     bool variable(const Variables::Entry &v, Segment &s, int depth) const
     {
@@ -77,14 +135,18 @@ struct CompiledText::Resolver {
     }
 };
 
-// The closing bracket of the one opening at `open`, skipping quoted text; -1 if none.
+// The closing bracket of the one opening at `open`, skipping quoted text and
+// brackets inside it ([СуммаПрописью([Цена])]); -1 if none.
 static int closingBracket(const QString &text, int open)
 {
     bool quoted = false;
+    int depth = 0;
     for (int i = open + 1; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\'')) quoted = !quoted;
-        else if (c == QLatin1Char(']') && !quoted) return i;
+        else if (quoted) continue;
+        else if (c == QLatin1Char('[')) ++depth;
+        else if (c == QLatin1Char(']') && depth-- == 0) return i;
     }
     return -1;
 }
@@ -117,6 +179,7 @@ CompiledText CompiledText::compile(const QString &text, const ExpressionScope &s
             addLiteral(s.literal);
         } else {
             c.m_pageNumbers |= s.kind == Kind::Page || s.kind == Kind::TotalPages;
+            c.m_paragraphNumber |= s.kind == Kind::Paragraph;
             c.m_segments.push_back(s);
         }
         pos = close + 1;
@@ -132,10 +195,16 @@ void CompiledText::appendTo(const EvaluationState &st, QString &out) const
         case Kind::Field: {
             const ReportSource *src = st.sources[s.source];
             const int row = st.rows[s.source];
-            if (row >= 0 && row < src->rowCount()) out += m_format.text(s.type, src->value(row, s.field));
+            if (row < 0 || row >= src->rowCount()) break;
+            const QVariant value = src->value(row, s.field);
+            out += s.words == InWords::None ? m_format.text(s.type, value) : wordsOf(s.words, s.type, value);
             break;
         }
-        case Kind::Date: out += m_format.text(ReportFieldType::Date, st.date); break;
+        case Kind::Date:
+            out += s.words == InWords::None ? m_format.text(ReportFieldType::Date, st.date)
+                                          : wordsOf(s.words, ReportFieldType::Date, st.date);
+            break;
+        case Kind::Paragraph: out += QString::number(st.paragraph); break;
         case Kind::Time: out += st.time.toString(QStringLiteral("HH:mm:ss")); break;
         case Kind::Line: out += QString::number(st.line); break;
         case Kind::Page: out += QChar(PageNumberMark); break;

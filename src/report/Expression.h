@@ -11,6 +11,9 @@
 constexpr char16_t PageNumberMark = 0xE000;
 constexpr char16_t TotalPagesMark = 0xE001;
 
+// СуммаПрописью, ЧислоПрописью, ДатаПрописью: a value written in words.
+enum class InWords : quint8 { None, Money, Number, Date };
+
 // What the names of a report text can refer to.
 struct ExpressionScope {
     const std::vector<ReportSource *> &sources;
@@ -25,6 +28,7 @@ struct EvaluationState {
     int line = 0;                      // [Line#]: the row number within the data band
     QDate date;
     QTime time;
+    int paragraph = 0;                 // [#]: the number of a flowing text's printed paragraph
 };
 
 // A text with [expressions], compiled once: each bracket is resolved to a
@@ -38,21 +42,24 @@ public:
     void appendTo(const EvaluationState &state, QString &out) const;
     QString evaluate(const EvaluationState &state) const;
     bool hasPageNumbers() const { return m_pageNumbers; }
+    bool numbersParagraph() const { return m_paragraphNumber; }
     // Adds the fields read from each source (indexes by source).
     void collectFields(std::vector<std::vector<int>> &perSource) const;
 
 private:
-    enum class Kind : quint8 { Literal, Field, Date, Time, Line, Page, TotalPages };
+    enum class Kind : quint8 { Literal, Field, Date, Time, Line, Page, TotalPages, Paragraph };
     struct Segment {
         Kind kind = Kind::Literal;
         QString literal;
         int source = -1;
         int field = -1;
         ReportFieldType type = ReportFieldType::Text;
+        InWords words = InWords::None;
     };
     struct Resolver;
 
     std::vector<Segment> m_segments;
     DisplayFormat m_format;
     bool m_pageNumbers = false;
+    bool m_paragraphNumber = false;
 };

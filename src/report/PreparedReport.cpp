@@ -8,7 +8,8 @@
 
 namespace {
 constexpr quint32 Magic = 0x444B5250;   // "DKRP"
-constexpr quint32 Version = 1;
+constexpr quint32 Version = 2;   // 2: flow lines; version 1 files still open
+static_assert(sizeof(TextItem) == 28 && sizeof(FlowLine) == 32 && sizeof(FlowPiece) == 12);
 
 QDataStream &operator<<(QDataStream &s, const TextStyle &t)
 {
@@ -46,15 +47,28 @@ QByteArray packPage(const PreparedPage &p)
     writeRecords(s, p.texts);
     writeRecords(s, p.lines);
     writeRecords(s, p.pictures);
+    writeRecords(s, p.flowLines);
+    writeRecords(s, p.flowPieces);
     return qCompress(bytes);
 }
 
-bool unpackPage(const QByteArray &packed, PreparedPage &p)
+bool flowIndexesFit(const PreparedPage &p)
+{
+    for (const FlowLine &l : p.flowLines)
+        if (qint64(l.offset) + l.length > p.arena.size()) return false;
+    return std::all_of(p.flowPieces.begin(), p.flowPieces.end(), [&p](const FlowPiece &f) {
+        return f.line < p.flowLines.size() && f.text < p.texts.size();
+    });
+}
+
+bool unpackPage(const QByteArray &packed, quint32 version, PreparedPage &p)
 {
     const QByteArray bytes = qUncompress(packed);
     QDataStream s(bytes);
     s >> p.width >> p.height >> p.arena;
     if (!readRecords(s, p.texts) || !readRecords(s, p.lines) || !readRecords(s, p.pictures)) return false;
+    if (version >= 2 && (!readRecords(s, p.flowLines) || !readRecords(s, p.flowPieces) || !flowIndexesFit(p)))
+        return false;
     for (const TextItem &t : p.texts)
         if (qint64(t.offset) + t.length > p.arena.size()) return false;
     return s.status() == QDataStream::Ok;
@@ -87,7 +101,8 @@ int TextStyle::alignmentFlags() const
 size_t PreparedPage::bytes() const
 {
     return sizeof(*this) + texts.capacity() * sizeof(TextItem) + lines.capacity() * sizeof(LineItem) +
-           pictures.capacity() * sizeof(PictureItem) + size_t(arena.capacity()) * 2;
+           pictures.capacity() * sizeof(PictureItem) + flowLines.capacity() * sizeof(FlowLine) +
+           flowPieces.capacity() * sizeof(FlowPiece) + size_t(arena.capacity()) * 2;
 }
 
 int PreparedReport::styleIndex(const TextStyle &style)
@@ -163,7 +178,7 @@ PreparedReport PreparedReport::load(QIODevice &device)
     quint32 magic = 0, version = 0, count = 0;
     s >> magic >> version;
     if (magic != Magic) broken(QStringLiteral("не тот тип файла"));
-    if (version != Version) broken(QStringLiteral("версия %1").arg(version));
+    if (version < 1 || version > Version) broken(QStringLiteral("версия %1").arg(version));
     PreparedReport r;
     s >> r.title >> r.notes >> count;
     for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) s >> r.styles.emplace_back();
@@ -173,7 +188,7 @@ PreparedReport PreparedReport::load(QIODevice &device)
     for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
         QByteArray packed;
         s >> packed;
-        if (!unpackPage(packed, r.pages.emplace_back())) broken(QStringLiteral("страница %1").arg(i + 1));
+        if (!unpackPage(packed, version, r.pages.emplace_back())) broken(QStringLiteral("страница %1").arg(i + 1));
     }
     if (s.status() != QDataStream::Ok) broken(QStringLiteral("файл обрезан"));
     for (const PreparedPage &p : r.pages)

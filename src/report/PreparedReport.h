@@ -50,11 +50,28 @@ struct PictureItem {
     quint32 image;           // index into the report's pictures
 };
 
+// A line of a flowing text as laid out, for exporters that write paragraphs
+// (its words are drawn by the text items its pieces name).
+struct FlowLine {            // 32 bytes
+    qint32 x, y, w, h;
+    quint32 offset, length;  // the line's text in the arena, trailing blanks included
+    quint32 flow;            // which flowing text of the report, in the order printed
+    quint32 paragraph;       // its paragraph in that text as designed
+};
+
+struct FlowPiece {           // a text item drawing part of a flow line in one run's look
+    quint32 line;            // into the page's flow lines
+    quint32 text;            // into the page's texts
+    quint32 run;             // in the paragraph as designed
+};
+
 struct PreparedPage {
     qint32 width = 0, height = 0;
     std::vector<TextItem> texts;
     std::vector<LineItem> lines;
     std::vector<PictureItem> pictures;
+    std::vector<FlowLine> flowLines;
+    std::vector<FlowPiece> flowPieces;
     QString arena;
 
     QString text(const TextItem &t) const { return arena.mid(t.offset, t.length); }

@@ -1,6 +1,10 @@
 #include "report/Preparer.h"
+#include "report/BandBreak.h"
 #include <QElapsedTimer>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <numeric>
 
 namespace {
 qint32 units(double mm) { return qint32(std::lround(mm * 100)); }
@@ -9,7 +13,7 @@ QRect unitsRect(const QRectF &r) { return QRect(units(r.x()), units(r.y()), unit
 } // namespace
 
 struct Preparer::CompiledObject {
-    enum class Kind { Text, Picture, Line } kind = Kind::Text;
+    enum class Kind { Text, Picture, Line, Flow } kind = Kind::Text;
     QRect rect;                 // in the band
     int style = 0;
     CompiledText text;
@@ -17,6 +21,11 @@ struct Preparer::CompiledObject {
     bool drawsEmpty = false;    // a frame or fill shows even without text
     QRect picture;              // drawn picture inside the band
     quint32 image = 0;
+    int flow = -1;              // into m_flows
+
+    // Where the object starts and how far down it reaches (a line may be drawn upwards).
+    qint32 top() const { return kind == Kind::Line ? std::min(rect.top(), rect.bottom()) : rect.top(); }
+    qint32 height() const { return kind == Kind::Line ? std::abs(rect.height()) : rect.height(); }
 };
 
 struct Preparer::CompiledBand {
@@ -24,7 +33,18 @@ struct Preparer::CompiledBand {
     qint32 height = 0;
     int source = -1;
     bool grows = false;
+    bool flows = false;         // holds flowing text: parts over pages
     std::vector<CompiledObject> objects;
+};
+
+// Where a band's objects land once growing texts are fitted.
+struct Preparer::Placement {
+    qint32 height = 0;               // the band's grown height
+    std::vector<qint32> shift;       // per object: how far growth above moved it; empty when nothing grows
+    std::vector<qint32> heights;     // per object, grown
+    std::vector<LaidFlow> flows;     // per object: the laid-out flowing text, empty for others
+    std::vector<quint32> serials;    // per object: the flowing text's number in the report
+    std::vector<BandSpan> spans;     // for bands with flowing text: where pages may end
 };
 
 Preparer::Preparer(const Report &report, std::vector<ReportSource *> sources, PreparedReport &out, QDate today)
@@ -57,7 +77,9 @@ void Preparer::compile(const Report &report)
     // Each source is told once which fields it will be asked for.
     std::vector<std::vector<int>> used(m_sources.size());
     for (const CompiledBand &b : m_bands)
-        for (const CompiledObject &o : b.objects) o.text.collectFields(used);
+        for (const CompiledObject &o : b.objects)
+            if (o.kind == CompiledObject::Kind::Flow) m_flows[size_t(o.flow)].collectFields(used);
+            else o.text.collectFields(used);
     for (size_t i = 0; i < m_sources.size(); ++i) {
         std::sort(used[i].begin(), used[i].end());
         used[i].erase(std::unique(used[i].begin(), used[i].end()), used[i].end());
@@ -78,8 +100,20 @@ Preparer::CompiledBand Preparer::compileBand(const Report &report, const Band &b
         if (const auto *t = std::get_if<TextBox>(&o)) compileText(report, *t, scope, c);
         else if (const auto *p = std::get_if<PictureBox>(&o)) compilePicture(*p, c);
         else if (const auto *l = std::get_if<LineObject>(&o)) compileLine(*l, c);
+        else if (const auto *f = std::get_if<FlowText>(&o)) compileFlow(report, *f, scope, c);
     }
     return c;
+}
+
+void Preparer::compileFlow(const Report &report, const FlowText &f, const ExpressionScope &scope, CompiledBand &into)
+{
+    CompiledObject o;
+    o.kind = CompiledObject::Kind::Flow;
+    o.flow = int(m_flows.size());
+    m_flows.push_back(CompiledFlow::compile(f, report.page, scope, m_out));
+    o.rect = m_flows.back().rect();
+    into.grows = into.flows = true;
+    into.objects.push_back(std::move(o));
 }
 
 void Preparer::compileText(const Report &report, const TextBox &t, const ExpressionScope &scope, CompiledBand &into)
@@ -224,72 +258,173 @@ void Preparer::finishPage()
 
 void Preparer::place(const CompiledBand &band, bool dataRow)
 {
-    std::vector<qint32> shift;
-    const qint32 height = measure(band, shift);
-    if (m_y + height > m_bottom && m_pageHasContent && band.kind != BandKind::PageFooter) {
+    const Placement at = measure(band);
+    if (band.flows) {
+        placeSplitting(band, at, dataRow);
+        return;
+    }
+    if (m_y + at.height > m_bottom && m_pageHasContent && band.kind != BandKind::PageFooter) {
         finishPage();
         startPage(dataRow);
     }
-    put(band, shift, height);
-    m_y += height;
+    put(band, at, 0, INT_MAX);
+    m_y += at.height;
     m_pageHasContent = true;
 }
 
-// The band's height with its growing boxes fitted to their text; shift[i] is how
-// far object i moves down because a growing box above it grew.
-qint32 Preparer::measure(const CompiledBand &band, std::vector<qint32> &shift)
+void Preparer::placeSplitting(const CompiledBand &band, const Placement &at, bool dataRow)
 {
-    if (!band.grows) return band.height;
-    const size_t n = band.objects.size();
-    std::vector<qint32> growth(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const CompiledObject &o = band.objects[i];
-        if (!o.grow) continue;
-        const QString text = o.text.evaluate(m_state);
-        const QRectF box(0, 0, o.rect.width() - 2 * TextPadding, 1e7);
-        const qreal needed = m_metrics[o.style].boundingRect(box, m_out.styles[o.style].alignmentFlags(), text).height();
-        growth[i] = std::max<qint32>(0, qint32(std::ceil(needed)) + 2 * TextPadding - o.rect.height());
+    qint32 contentBottom = 0;
+    for (const BandSpan &s : at.spans) contentBottom = std::max(contentBottom, s.bottom);
+    qint32 from = 0;
+    for (;;) {
+        const qint32 limit = from + m_bottom - m_y;
+        // The rest fits; page headers and footers are never parted (parting them starts pages).
+        if (contentBottom <= limit || band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter ||
+            band.kind == BandKind::ColumnHeader)
+            break;
+        qint32 cut = bandBreak(at.spans, from, limit, false);
+        if (cut == from && m_pageHasContent) {   // nothing of it fits here: try on a fresh page
+            finishPage();
+            startPage(dataRow);
+            continue;
+        }
+        // A page cannot hold what must stay together: part it between any lines.
+        if (cut == from) cut = bandBreak(at.spans, from, limit, true);
+        if (cut == from) break;   // not even one line fits: it runs over, as an unsplittable band does
+        put(band, at, from, cut);
+        finishPage();
+        startPage(dataRow);
+        from = cut;
     }
-    shift.assign(n, 0);
-    qint32 bandGrowth = 0;
-    for (size_t g = 0; g < n; ++g) {
-        if (!growth[g]) continue;
-        bandGrowth = std::max(bandGrowth, growth[g]);
-        for (size_t i = 0; i < n; ++i)
-            if (band.objects[i].rect.top() > band.objects[g].rect.bottom())
-                shift[i] = std::max(shift[i], growth[g]);
-    }
-    return band.height + bandGrowth;
+    put(band, at, from, INT_MAX);
+    m_y += at.height - from;
+    m_pageHasContent = true;
 }
 
-void Preparer::put(const CompiledBand &band, const std::vector<qint32> &shift, qint32 grownHeight)
+// The band with its growing texts fitted. Growth adds up from top to bottom: an
+// object moves down by the growth of everything above it, and the band grows
+// to its lowest object.
+Preparer::Placement Preparer::measure(const CompiledBand &band)
+{
+    Placement at;
+    at.height = band.height;
+    if (!band.grows) return at;
+    const size_t n = band.objects.size();
+    std::vector<qint32> growth(n, 0);
+    at.heights.resize(n);
+    at.flows.resize(n);
+    at.serials.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CompiledObject &o = band.objects[i];
+        at.heights[i] = o.height();
+        if (o.kind == CompiledObject::Kind::Flow) {
+            at.flows[i] = m_flows[size_t(o.flow)].layout(m_state);
+            at.serials[i] = m_flowSerial++;
+            growth[i] = std::max(0, at.flows[i].height - o.rect.height());
+        } else if (o.grow) {
+            const QString text = o.text.evaluate(m_state);
+            const QRectF box(0, 0, o.rect.width() - 2 * TextPadding, 1e7);
+            const qreal needed =
+                m_metrics[o.style].boundingRect(box, m_out.styles[o.style].alignmentFlags(), text).height();
+            growth[i] = std::max<qint32>(0, qint32(std::ceil(needed)) + 2 * TextPadding - o.rect.height());
+        }
+    }
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return band.objects[a].top() < band.objects[b].top(); });
+    at.shift.assign(n, 0);
+    std::vector<bool> hasBelow(n, false);
+    qint32 bandGrowth = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = order[k];
+        const qint32 top = band.objects[i].top();
+        for (size_t j = 0; j < k; ++j) {
+            const size_t g = order[j];
+            const CompiledObject &above = band.objects[g];
+            if (above.top() < top && above.top() + above.height() <= top) {
+                at.shift[i] = std::max(at.shift[i], at.shift[g] + growth[g]);
+                hasBelow[g] = true;
+            }
+        }
+        bandGrowth = std::max(bandGrowth, at.shift[i] + growth[i]);
+    }
+    at.height = band.height + bandGrowth;
+    for (size_t i = 0; i < n; ++i) {
+        at.heights[i] += growth[i];
+        // A growing box with nothing below it reaches down as far as the band grew (a row of framed cells).
+        if (band.objects[i].grow && !hasBelow[i])
+            at.heights[i] = band.objects[i].height() + bandGrowth - at.shift[i];
+    }
+    if (!band.flows) return at;
+    for (size_t i = 0; i < n; ++i) {
+        const CompiledObject &o = band.objects[i];
+        const qint32 top = o.top() + at.shift[i];
+        if (o.kind != CompiledObject::Kind::Flow) {
+            at.spans.push_back({top, top + at.heights[i], top});
+            continue;
+        }
+        for (const LaidLine &l : at.flows[i].lines) at.spans.push_back({top + l.y, top + l.y + l.h, top + l.glueTop});
+    }
+    return at;
+}
+
+void Preparer::put(const CompiledBand &band, const Placement &at, qint32 from, qint32 to)
 {
     PreparedPage &page = *m_page;
-    const qint32 left = m_area.left(), top = m_y;
+    const qint32 left = m_area.left(), origin = m_y - from;
     for (size_t i = 0; i < band.objects.size(); ++i) {
         const CompiledObject &o = band.objects[i];
-        const qint32 dy = shift.empty() ? 0 : shift[i];
+        const qint32 dy = at.shift.empty() ? 0 : at.shift[i];
+        const qint32 top = o.top() + dy;
+        if (o.kind == CompiledObject::Kind::Flow) {
+            putFlow(at.flows[i], QPoint(left + o.rect.x(), origin + top), at.serials[i], from - top, to - top);
+            continue;
+        }
+        if ((from > 0 && top < from) || top >= to) continue;
         switch (o.kind) {
         case CompiledObject::Kind::Text: {
             const quint32 offset = quint32(page.arena.size());
             o.text.appendTo(m_state, page.arena);
             const quint32 length = quint32(page.arena.size()) - offset;
             if (!length && !o.drawsEmpty) break;
-            qint32 h = o.rect.height();
-            if (o.grow) h += grownHeight - band.height - dy;
-            page.texts.push_back({left + o.rect.x(), top + o.rect.y() + dy, o.rect.width(), h, offset, length,
+            const qint32 h = at.heights.empty() ? o.rect.height() : at.heights[i];
+            page.texts.push_back({left + o.rect.x(), origin + o.rect.y() + dy, o.rect.width(), h, offset, length,
                                   quint16(o.style), quint16(o.text.hasPageNumbers() ? TextItem::PageNumbers : 0)});
             break;
         }
         case CompiledObject::Kind::Picture:
-            page.pictures.push_back({left + o.picture.x(), top + o.picture.y() + dy, o.picture.width(),
-                                     o.picture.height(), left + o.rect.x(), top + o.rect.y() + dy, o.rect.width(),
+            page.pictures.push_back({left + o.picture.x(), origin + o.picture.y() + dy, o.picture.width(),
+                                     o.picture.height(), left + o.rect.x(), origin + o.rect.y() + dy, o.rect.width(),
                                      o.rect.height(), o.image});
             break;
         case CompiledObject::Kind::Line:
-            page.lines.push_back({left + o.rect.left(), top + o.rect.top() + dy, left + o.rect.right(),
-                                  top + o.rect.bottom() + dy, o.style});
+            page.lines.push_back({left + o.rect.left(), origin + o.rect.top() + dy, left + o.rect.right(),
+                                  origin + o.rect.bottom() + dy, o.style});
             break;
+        case CompiledObject::Kind::Flow: break;
+        }
+    }
+}
+
+// The lines whose top lies in [from, to) of the flowing text, each kept whole
+// with the pieces that draw it.
+void Preparer::putFlow(const LaidFlow &flow, QPoint origin, quint32 serial, qint32 from, qint32 to)
+{
+    PreparedPage &page = *m_page;
+    for (const LaidLine &l : flow.lines) {
+        if ((from > 0 && l.y < from) || l.y >= to) continue;
+        const quint32 offset = quint32(page.arena.size());
+        page.arena += l.text;
+        const quint32 line = quint32(page.flowLines.size());
+        page.flowLines.push_back({origin.x() + l.x, origin.y() + l.y, l.w, l.h, offset, quint32(l.text.size()), serial,
+                                  quint32(l.paragraph)});
+        for (const LaidLine::Piece &p : l.pieces) {
+            page.flowPieces.push_back({line, quint32(page.texts.size()), quint32(p.run)});
+            page.texts.push_back({origin.x() + p.x - TextPadding, origin.y() + p.y, p.w + 2 * TextPadding, p.h,
+                                  offset + quint32(p.from), quint32(p.length), p.style,
+                                  quint16(p.pageNumbers ? TextItem::PageNumbers : 0)});
         }
     }
 }

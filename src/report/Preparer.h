@@ -1,5 +1,6 @@
 #pragma once
 #include "report/Expression.h"
+#include "report/FlowLayout.h"
 #include "report/PreparedReport.h"
 #include "report/ReportModel.h"
 #include <QDate>
@@ -27,6 +28,7 @@ public:
 private:
     struct CompiledObject;
     struct CompiledBand;
+    struct Placement;
     enum class Stage { Start, Rows, Summary, Done };
 
     void compile(const Report &report);
@@ -34,6 +36,7 @@ private:
     void compileText(const Report &report, const TextBox &t, const ExpressionScope &scope, CompiledBand &into);
     void compilePicture(const PictureBox &p, CompiledBand &into);
     void compileLine(const LineObject &l, CompiledBand &into);
+    void compileFlow(const Report &report, const FlowText &f, const ExpressionScope &scope, CompiledBand &into);
     void placeAll(BandKind kind);
     qint32 heightOf(BandKind kind) const;
 
@@ -42,8 +45,12 @@ private:
     void finishPage();
     // Places a band at the current position, on a new page when it does not fit.
     void place(const CompiledBand &band, bool dataRow);
-    qint32 measure(const CompiledBand &band, std::vector<qint32> &shift);
-    void put(const CompiledBand &band, const std::vector<qint32> &shift, qint32 grownHeight);
+    // A band with flowing text continues on the next pages, parted between lines.
+    void placeSplitting(const CompiledBand &band, const Placement &at, bool dataRow);
+    Placement measure(const CompiledBand &band);
+    // Puts the objects (and flow lines) whose top lies in [from, to) of the band at the current position.
+    void put(const CompiledBand &band, const Placement &at, qint32 from, qint32 to);
+    void putFlow(const LaidFlow &flow, QPoint origin, quint32 serial, qint32 from, qint32 to);
 
     PreparedReport &m_out;
     std::vector<ReportSource *> m_sources;
@@ -51,6 +58,8 @@ private:
     EvaluationState m_state;
     std::vector<CompiledBand> m_bands;
     std::vector<QFontMetricsF> m_metrics;   // per style, for growing boxes
+    std::vector<CompiledFlow> m_flows;
+    quint32 m_flowSerial = 0;               // flowing texts printed so far
 
     qint32 m_pageWidth = 0, m_pageHeight = 0;
     QRect m_area;                           // printable area

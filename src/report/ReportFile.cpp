@@ -8,6 +8,7 @@
 namespace {
 
 const char *const BandNames[] = {"title", "pageHeader", "columnHeader", "data", "summary", "pageFooter"};
+const char *const FlowAlignNames[] = {"left", "center", "right", "justify"};
 
 QString mm(double v)
 {
@@ -164,6 +165,7 @@ private:
             if (name == QLatin1String("text")) b.objects.emplace_back(readText());
             else if (name == QLatin1String("picture")) b.objects.emplace_back(readPicture());
             else if (name == QLatin1String("line")) b.objects.emplace_back(readLine());
+            else if (name == QLatin1String("flow")) b.objects.emplace_back(readFlow());
             else b.objects.emplace_back(readNode());
         }
         return b;
@@ -220,6 +222,62 @@ private:
         l.extra = a;
         m_xml.skipCurrentElement();
         return l;
+    }
+    // <flow> holds <p> paragraphs of <r> runs.
+    FlowText readFlow()
+    {
+        FlowText f;
+        ExtraAttributes a = takeAll(m_xml.attributes());
+        f.name = take(a, "name");
+        f.rect = rect(a);
+        f.family = take(a, "font");
+        f.size = number(a, "size");
+        f.extra = a;
+        while (nextChild()) {
+            if (m_xml.name() == QLatin1String("p")) f.paragraphs.push_back(readParagraph());
+            else f.unknown.push_back(readNode());
+        }
+        return f;
+    }
+    FlowParagraph readParagraph()
+    {
+        FlowParagraph p;
+        ExtraAttributes a = takeAll(m_xml.attributes());
+        const QString align = take(a, "align", QStringLiteral("left"));
+        const auto it = std::find_if(std::begin(FlowAlignNames), std::end(FlowAlignNames),
+                                     [&](const char *n) { return align == QLatin1String(n); });
+        p.align = it == std::end(FlowAlignNames) ? FlowAlign::Left : FlowAlign(it - std::begin(FlowAlignNames));
+        p.indent = number(a, "indent");
+        p.hang = number(a, "hang");
+        p.before = number(a, "before");
+        p.after = number(a, "after");
+        p.keepWithNext = flag(a, "keepnext", false);
+        p.keepTogether = flag(a, "keep", false);
+        p.condition = take(a, "if");
+        p.extra = a;
+        // Runs; words written straight into <p> are a run of the paragraph's look.
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isCharacters() && !m_xml.isWhitespace()) p.runs.emplace_back().text = m_xml.text().toString();
+            else if (m_xml.isStartElement() && m_xml.name() == QLatin1String("r")) p.runs.push_back(readRun());
+            else if (m_xml.isStartElement()) p.unknown.push_back(readNode());
+            else if (m_xml.isEndElement()) break;
+        }
+        if (m_xml.hasError()) fail(m_xml.errorString());
+        return p;
+    }
+    FlowRun readRun()
+    {
+        FlowRun r;
+        ExtraAttributes a = takeAll(m_xml.attributes());
+        r.bold = flag(a, "b", false);
+        r.italic = flag(a, "i", false);
+        r.underline = flag(a, "u", false);
+        r.size = number(a, "size");
+        r.extra = a;
+        r.text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (m_xml.hasError()) fail(m_xml.errorString());
+        return r;
     }
     XmlNode readNode()
     {
@@ -356,6 +414,46 @@ private:
         attr("y2", mm(l.to.y()));
         attrIf(l.width != 0.2, "width", mm(l.width));
         attrs(l.extra);
+    }
+    void writeObject(const FlowText &f)
+    {
+        m_xml.writeStartElement(QStringLiteral("flow"));
+        attrIf(!f.name.isEmpty(), "name", f.name);
+        attr("x", mm(f.rect.x()));
+        attr("y", mm(f.rect.y()));
+        attr("w", mm(f.rect.width()));
+        attrIf(f.rect.height() > 0, "h", mm(f.rect.height()));
+        attrIf(!f.family.isEmpty(), "font", f.family);
+        attrIf(f.size > 0, "size", mm(f.size));
+        attrs(f.extra);
+        for (const FlowParagraph &p : f.paragraphs) writeParagraph(p);
+        for (const XmlNode &n : f.unknown) writeNode(n);
+        m_xml.writeEndElement();
+    }
+    void writeParagraph(const FlowParagraph &p)
+    {
+        m_xml.writeStartElement(QStringLiteral("p"));
+        attrIf(p.align != FlowAlign::Left, "align", QLatin1String(FlowAlignNames[int(p.align)]));
+        attrIf(p.indent != 0, "indent", mm(p.indent));
+        attrIf(p.hang != 0, "hang", mm(p.hang));
+        attrIf(p.before != 0, "before", mm(p.before));
+        attrIf(p.after != 0, "after", mm(p.after));
+        attrIf(p.keepWithNext, "keepnext", QStringLiteral("1"));
+        attrIf(p.keepTogether, "keep", QStringLiteral("1"));
+        attrIf(!p.condition.isEmpty(), "if", p.condition);
+        attrs(p.extra);
+        for (const FlowRun &r : p.runs) {
+            m_xml.writeStartElement(QStringLiteral("r"));
+            attrIf(r.bold, "b", QStringLiteral("1"));
+            attrIf(r.italic, "i", QStringLiteral("1"));
+            attrIf(r.underline, "u", QStringLiteral("1"));
+            attrIf(r.size > 0, "size", mm(r.size));
+            attrs(r.extra);
+            m_xml.writeCharacters(r.text);
+            m_xml.writeEndElement();
+        }
+        for (const XmlNode &n : p.unknown) writeNode(n);
+        m_xml.writeEndElement();
     }
     void writeObject(const XmlNode &n) { writeNode(n); }
     void writeNode(const XmlNode &n)

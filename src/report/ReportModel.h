@@ -1,4 +1,6 @@
 #pragma once
+#include "report/FlowText.h"
+#include "report/KeptXml.h"
 #include "report/Variables.h"
 #include <QByteArray>
 #include <QColor>
@@ -10,17 +12,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-// Attributes this program does not know, kept in the order read and written back.
-using ExtraAttributes = std::vector<std::pair<QString, QString>>;
-
-// An element this program does not know, kept whole so a newer program's file survives.
-struct XmlNode {
-    QString name;
-    ExtraAttributes attributes;
-    QString text;
-    std::vector<XmlNode> children;
-};
 
 enum class HAlign : quint8 { Left, Center, Right };
 enum class VAlign : quint8 { Top, Center, Bottom };
@@ -68,7 +59,7 @@ struct LineObject {
 // 96 dpi when it stores none. Empty for bytes that are no picture.
 QSizeF pictureOwnSizeMm(const QByteArray &data);
 
-using ReportObject = std::variant<TextBox, PictureBox, LineObject, XmlNode>;
+using ReportObject = std::variant<TextBox, PictureBox, LineObject, XmlNode, FlowText>;
 
 enum class BandKind { Title, PageHeader, ColumnHeader, Data, Summary, PageFooter };
 

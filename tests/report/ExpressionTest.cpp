@@ -18,6 +18,8 @@ TEST(Expression, TableOfCases)
     vars.set(QStringLiteral("Курс"), QStringLiteral("92.5"));
     vars.set(QStringLiteral("Сломанная"), QStringLiteral("'ООО 'Домлар''"));
     vars.set(QStringLiteral("Цена клиента"), QStringLiteral("BazaSale.\"PriceUSD\""));
+    vars.set(QStringLiteral("Клиент"), Variables::quoted(QStringLiteral("O'Brien")));
+    vars.set(QStringLiteral("Улица"), Variables::quoted(QStringLiteral("Ленина 'А'")));
 
     struct Case { const char *text; const char *format; const char *expected; int notes; };
     const Case cases[] = {
@@ -36,6 +38,10 @@ TEST(Expression, TableOfCases)
         {"[Курс]", "%2.2f", "92,50", 0},
         {"[Цена клиента]", "%2.2f", "10005,00", 0},
         {"['a]b']", "", "a]b", 0},
+        {"[Клиент], [Улица]", "", "O'Brien, Ленина 'А'", 0},   // a quote in a value prints as typed
+        {"[СуммаПрописью(Price)]", "%2.2f", "двадцать пять тысяч рублей 50 копеек", 0},
+        {"[ЧислоПрописью(IDBazaSale)]", "", "один", 0},
+        {"[ДатаПрописью(DateReg)]", "", "", 0},             // the zero date has no words
         {"[Сломанная]", "", "", 1},
         {"до [Нет такого] после", "", "до  после", 1},
         {"[Page#] из [TotalPages#]", "", "\xee\x80\x80 из \xee\x80\x81", 0},

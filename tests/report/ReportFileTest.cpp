@@ -81,3 +81,41 @@ TEST(Variables, CategoriesAndSettingInPlaceOrAppending)
     EXPECT_EQ(v.find(QStringLiteral("Клиент")), nullptr);   // a category is no variable
     EXPECT_EQ(Variables::quoted(QStringLiteral("ООО 'Дом'")), QStringLiteral("'ООО ''Дом'''"));
 }
+
+TEST(ReportFile, FlowingTextKeepsItsParagraphsRunsAndWhatItDoesNotKnow)
+{
+    const QByteArray file =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<report>\n"
+        "  <page paper=\"A4\" orientation=\"portrait\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\" font=\"Arial\" size=\"10\"/>\n"
+        "  <band kind=\"title\" height=\"20\">\n"
+        "    <flow x=\"0\" y=\"0\" w=\"190\" size=\"11\" columns=\"2\">\n"
+        "      <p align=\"justify\" hang=\"6\" after=\"2\" if=\"[Ипотека]\" widows=\"3\">\n"
+        "        <r>[#]. Продавец </r>\n"
+        "        <r b=\"1\" color=\"red\">[ФИО клиента]</r>\n"
+        "        <r> передаёт …</r>\n"
+        "      </p>\n"
+        "      <p align=\"center\" indent=\"10\" before=\"4\" keepnext=\"1\" keep=\"1\">\n"
+        "        <r i=\"1\" u=\"1\" size=\"8\">Подписи</r>\n"
+        "        <field name=\"sign\"/>\n"
+        "      </p>\n"
+        "      <columns count=\"2\"/>\n"
+        "    </flow>\n"
+        "  </band>\n"
+        "</report>\n";
+    const Report r = ReportFile::parse(file);
+    const FlowText &f = std::get<FlowText>(r.bands.at(0).objects.at(0));
+    EXPECT_EQ(f.rect, QRectF(0, 0, 190, 0));
+    ASSERT_EQ(f.paragraphs.size(), 2u);
+    const FlowParagraph &clause = f.paragraphs[0], &signature = f.paragraphs[1];
+    EXPECT_EQ(clause.align, FlowAlign::Justify);
+    EXPECT_EQ(clause.hang, 6);
+    EXPECT_EQ(clause.condition, QStringLiteral("[Ипотека]"));
+    ASSERT_EQ(clause.runs.size(), 3u);
+    EXPECT_EQ(clause.runs[0].text, QStringLiteral("[#]. Продавец "));
+    EXPECT_TRUE(clause.runs[1].bold);
+    EXPECT_TRUE(signature.keepTogether && signature.keepWithNext);
+    EXPECT_TRUE(signature.runs[0].italic && signature.runs[0].underline);
+    EXPECT_EQ(signature.runs[0].size, 8);
+    EXPECT_EQ(ReportFile::serialize(r).toStdString(), file.toStdString());
+}
