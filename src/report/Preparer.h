@@ -30,12 +30,13 @@ private:
     enum class Stage { Start, Rows, Summary, Done };
 
     void compile(const Report &report);
-    CompiledBand compileBand(const Report &report, const Band &band);
+    CompiledBand compileBand(const Report &report, const Band &band, int number);
     void compileText(const Report &report, const TextBox &t, const ExpressionScope &scope, CompiledBand &into);
     void compilePicture(const PictureBox &p, CompiledBand &into);
     void compileLine(const LineObject &l, CompiledBand &into);
     void placeAll(BandKind kind);
     qint32 heightOf(BandKind kind) const;
+    int rowCount(const CompiledBand &band) const;
 
     void step();
     void startPage(bool withColumnHeader);
