@@ -259,7 +259,7 @@ void SearchWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
+    m_result->close();   // first: unticking the box over an open result would search again
     setTicked(AllCriteria);
     CBNear->setChecked(false);
-    m_result->close();
 }
