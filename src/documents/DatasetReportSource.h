@@ -1,20 +1,24 @@
 #pragma once
 #include "report/ReportSource.h"
 #include <QMetaObject>
+#include <functional>
 #include <vector>
 
 class Dataset;
 
 // A dataset as a report source: its visible rows in the order and under the
-// filter the dataset shows, or just its current row. The fields a report uses
-// are copied a slice ahead of the preparation, and all that is left is copied
-// the moment the dataset is about to change, so a report is never torn by
-// editing and its first page does not wait for every row. The dataset's
-// current row never moves.
+// filter the dataset shows (those a row filter keeps, if given), or just its
+// current row. The rows are chosen when the first preparation starts and kept
+// for every later one (a page setup prints what the preview shows). The fields
+// a report uses are copied a slice ahead of the preparation, and all that is
+// left is copied the moment the dataset is about to change, so a report is
+// never torn by editing and its first page does not wait for every row. The
+// dataset's current row never moves.
 class DatasetReportSource : public ReportSource {
 public:
     enum class Rows { Visible, Current };
-    DatasetReportSource(const QString &name, const Dataset &dataset, Rows rows = Rows::Visible);
+    using RowFilter = std::function<bool(const Dataset &dataset, int row)>;
+    DatasetReportSource(const QString &name, const Dataset &dataset, Rows rows = Rows::Visible, RowFilter keep = {});
     ~DatasetReportSource() override;
 
     QString name() const override { return m_name; }
@@ -26,7 +30,7 @@ public:
     void willRead(const std::vector<int> &fields) override;
 
 private:
-    int countRows() const;
+    void chooseRows();
     QVariant read(int row, int field) const;
     void copyUpTo(int rows) const;
     void unguard();
@@ -34,7 +38,10 @@ private:
     QString m_name;
     const Dataset &m_dataset;
     Rows m_rows;
+    RowFilter m_keep;
+    std::vector<int> m_shown;                        // the dataset's rows kept by the filter
     int m_rowCount = 0;
+    bool m_taken = false;                            // rows chosen and their copy begun
     std::vector<int> m_fields;                       // the fields the report reads
     mutable std::vector<std::vector<QVariant>> m_columns;   // by field; empty for fields not used
     mutable int m_copied = 0;                        // rows copied so far

@@ -1,5 +1,7 @@
 #include "documents/Report.h"
+#include "data/Dataset.h"
 #include "documents/DatasetReportSource.h"
+#include "platform/AppError.h"
 #include "report/ReportFile.h"
 #include "report/ui/PreviewWindow.h"
 #include <QApplication>
@@ -23,9 +25,51 @@ std::shared_ptr<ReportJob> jobOf(const QString &title, const Report &report)
     return job;
 }
 
-void addSource(ReportJob &job, const QString &name, const Dataset *dataset, DatasetReportSource::Rows rows)
+void addSource(ReportJob &job, const QString &name, const Dataset *dataset, DatasetReportSource::Rows rows,
+               DatasetReportSource::RowFilter keep = {})
 {
-    if (dataset) job.sources.push_back(std::make_unique<DatasetReportSource>(name, *dataset, rows));
+    if (dataset) job.sources.push_back(std::make_unique<DatasetReportSource>(name, *dataset, rows, std::move(keep)));
+}
+
+// One row when another source has any, else none: a data band over it prints once, above those rows.
+class HeadingSource : public ReportSource {
+public:
+    HeadingSource(const QString &name, const ReportSource &rows) : m_name(name), m_rows(rows) {}
+    QString name() const override { return m_name; }
+    int fieldCount() const override { return 0; }
+    QString fieldName(int) const override { return {}; }
+    ReportFieldType fieldType(int) const override { return ReportFieldType::Text; }
+    int rowCount() const override { return m_rows.rowCount() > 0 ? 1 : 0; }
+    QVariant value(int, int) const override { return {}; }
+
+private:
+    QString m_name;
+    const ReportSource &m_rows;
+};
+
+// A near miss names the criterion it fails in Miss; an exact match leaves it empty or has no such field.
+bool isNearMiss(const Dataset &found, int row)
+{
+    const int miss = found.fieldIndex(QStringLiteral("Miss"));
+    return miss >= 0 && !found.value(row, miss).toString().isEmpty();
+}
+
+// The search result as three sources: the exact matches (ADOQSearch1), the near misses
+// (ADOQSearch1Near) and the heading above them (ADOQSearch1NearHeading). A result of the
+// designed search has no Miss field: the near-miss bands are left out.
+void addFound(ReportJob &job, const Dataset *found)
+{
+    if (!found) return;
+    using Rows = DatasetReportSource::Rows;
+    const QString matches = QStringLiteral("ADOQSearch1"), near = matches + QStringLiteral("Near");
+    if (found->fieldIndex(QStringLiteral("Miss")) < 0) {
+        std::erase_if(job.report.bands, [&near](const Band &b) { return b.source.startsWith(near); });
+        addSource(job, matches, found, Rows::Visible);
+        return;
+    }
+    addSource(job, matches, found, Rows::Visible, [](const Dataset &d, int row) { return !isNearMiss(d, row); });
+    addSource(job, near, found, Rows::Visible, isNearMiss);
+    job.sources.push_back(std::make_unique<HeadingSource>(near + QStringLiteral("Heading"), *job.sources.back()));
 }
 } // namespace
 
@@ -60,7 +104,7 @@ std::shared_ptr<ReportJob> TFReport::searchForSaleJob(const SearchData &data) co
 {
     auto job = jobOf(QStringLiteral("Результат поиска"), RSearchForSaleDomlar);
     addSource(*job, QStringLiteral("BazaSale"), data.request, DatasetReportSource::Rows::Current);
-    addSource(*job, QStringLiteral("ADOQSearch1"), data.found, DatasetReportSource::Rows::Visible);
+    addFound(*job, data.found);
     return job;
 }
 
@@ -68,7 +112,7 @@ std::shared_ptr<ReportJob> TFReport::searchForSprosJob(const SearchData &data) c
 {
     auto job = jobOf(QStringLiteral("Результат поиска"), RSearchForSprosDomlar);
     addSource(*job, QStringLiteral("BazaSpros"), data.request, DatasetReportSource::Rows::Current);
-    addSource(*job, QStringLiteral("ADOQSearch1"), data.found, DatasetReportSource::Rows::Visible);
+    addFound(*job, data.found);
     return job;
 }
 
@@ -77,6 +121,7 @@ std::shared_ptr<ReportJob> TFReport::pictureJob(const QByteArray &picture) const
     auto job = jobOf(QStringLiteral("Изображение"), RImage);
     Report &r = job->report;
     const QImage image = QImage::fromData(picture);
+    if (image.isNull()) throw AppError(QStringLiteral("Файл не является изображением"));
     r.page.landscape = image.width() > image.height();
     const QRectF area = r.page.printableMm();
     for (Band &b : r.bands)

@@ -22,7 +22,7 @@ public:
     // What a search window hands over: the request it started from and its results.
     struct SearchData {
         const Dataset *request = nullptr;   // its current row prints in the title
-        const Dataset *found = nullptr;     // "ADOQSearch1": one block per visible row
+        const Dataset *found = nullptr;     // "ADOQSearch1": one block per visible row, near misses after the matches
     };
     void setSearchForSaleData(const SearchData &data) { m_searchForSale = data; }
     void setSearchForSprosData(const SearchData &data) { m_searchForSpros = data; }

@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 #include "platform/AppError.h"
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 Dialogs *g_installed = nullptr;
@@ -14,6 +16,14 @@ QString Dialogs::title(Kind kind)
     case Kind::Error: return QStringLiteral("Ошибка");
     }
     return {};
+}
+
+QString Dialogs::withExtension(const QString &path, const QString &filter)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+    static const QRegularExpression firstExtension(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch m = firstExtension.match(filter);
+    return m.hasMatch() ? path + QLatin1Char('.') + m.captured(1) : path;
 }
 
 Dialogs &Dialogs::instance()

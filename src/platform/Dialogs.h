@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPageLayout;
+class QPrinter;
 class QWidget;
 
 // Every message box, input box and file dialog of the program goes through this
@@ -25,6 +27,14 @@ public:
     virtual QString saveFile(const QString &title, const QString &folder, const QString &filter) = 0;
     // Shows a window modally and returns its modal result.
     virtual int showModal(QWidget *window) = 0;
+    // Edits a text of several lines; returns false when the user cancelled.
+    virtual bool editText(const QString &title, const QString &prompt, QString &text) = 0;
+    // Page setup: opens showing `layout` and, when the user accepts, puts the choice
+    // there. False when cancelled.
+    virtual bool pageSetup(QPageLayout &layout) = 0;
+    // The print dialog over a printer the caller set up, offering pages 1 to
+    // pageCount; the choice stays in the printer. False when cancelled.
+    virtual bool choosePrinter(QPrinter &printer, int pageCount) = 0;
 
     // Shortcuts with the program's fixed titles.
     void information(const QString &text) { message(Kind::Information, text, Buttons::Ok); }
@@ -33,6 +43,9 @@ public:
     bool confirm(const QString &text) { return message(Kind::Confirmation, text, Buttons::YesNo) == Yes; }
 
     static QString title(Kind kind);
+    // A saved file's path with the filter's first extension added when the name has none:
+    // "otchet1" with "Отчёт|*.rkp" gives "otchet1.rkp".
+    static QString withExtension(const QString &path, const QString &filter);
 
     // Throws AppError when no dialogs are installed.
     static Dialogs &instance();

@@ -1,4 +1,5 @@
 #include "platform/QtDialogs.h"
+#include "platform/AppError.h"
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -7,7 +8,10 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVariant>
 #include <QWindow>
@@ -172,6 +176,46 @@ int QtDialogs::showModal(QWidget *window)
     window->show();
     loop.exec(QEventLoop::DialogExec);
     return watcher.result;
+}
+
+bool QtDialogs::editText(const QString &title, const QString &prompt, QString &text)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Отменить"));
+    const Opener opener(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = dialog.textValue();
+    return true;
+}
+
+bool QtDialogs::pageSetup(QPageLayout &layout)
+{
+    // A report's page belongs to the report, not to a printer: the PDF printer takes
+    // every paper and margin, so the dialog opens showing the page as it is.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!printer.setPageLayout(layout))
+        throw AppError(QStringLiteral("Размер бумаги или поля страницы заданы неверно."));
+    QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Параметры страницы"));
+    const Opener opener(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    layout = printer.pageLayout();
+    return true;
+}
+
+bool QtDialogs::choosePrinter(QPrinter &printer, int pageCount)
+{
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    dialog.setMinMax(1, pageCount);
+    const Opener opener(&dialog);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString QtDialogs::qtFilter(const QString &filter)

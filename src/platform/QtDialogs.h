@@ -9,6 +9,9 @@ public:
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
     int showModal(QWidget *window) override;
+    bool editText(const QString &title, const QString &prompt, QString &text) override;
+    bool pageSetup(QPageLayout &layout) override;
+    bool choosePrinter(QPrinter &printer, int pageCount) override;
 
     // "Файлы данных (mde)|*.mde" -> "Файлы данных (mde) (*.mde)"
     static QString qtFilter(const QString &filter);

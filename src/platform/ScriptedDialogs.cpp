@@ -20,7 +20,8 @@ T next(QQueue<T> &queue, const ScriptedDialogs::Call &call)
 
 bool ScriptedDialogs::allAnswered() const
 {
-    return m_messages.isEmpty() && m_inputs.isEmpty() && m_files.isEmpty() && m_modals.isEmpty();
+    return m_messages.isEmpty() && m_inputs.isEmpty() && m_files.isEmpty() && m_modals.isEmpty() &&
+           m_pageSetups.isEmpty() && m_printers.isEmpty();
 }
 
 int ScriptedDialogs::message(Kind kind, const QString &text, Buttons buttons)
@@ -54,6 +55,27 @@ int ScriptedDialogs::showModal(QWidget *window)
 {
     m_calls << Call{QStringLiteral("modal"), window->objectName(), window->windowTitle()};
     return next(m_modals, m_calls.last())(window);
+}
+
+bool ScriptedDialogs::editText(const QString &title, const QString &prompt, QString &text)
+{
+    m_calls << Call{QStringLiteral("text"), title, prompt};
+    const auto [ok, answer] = next(m_inputs, m_calls.last());
+    if (ok)
+        text = answer;
+    return ok;
+}
+
+bool ScriptedDialogs::pageSetup(QPageLayout &layout)
+{
+    m_calls << Call{QStringLiteral("page"), QStringLiteral("Параметры страницы"), {}};
+    return next(m_pageSetups, m_calls.last())(layout);
+}
+
+bool ScriptedDialogs::choosePrinter(QPrinter &printer, int pageCount)
+{
+    m_calls << Call{QStringLiteral("printer"), QStringLiteral("Печать"), QString::number(pageCount)};
+    return next(m_printers, m_calls.last())(printer);
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs() : m_previous(Dialogs::installed())

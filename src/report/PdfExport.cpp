@@ -24,7 +24,8 @@ bool PdfExport::write(const PreparedReport &report, const QString &path, const P
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("Домлар"));
         pdf.setTitle(report.title);
-        pdf.setPageLayout(PagePainter::layoutOf(report.pages.front()));
+        const QString refused = QStringLiteral("размер страницы отчёта не принят");
+        if (!pdf.setPageLayout(PagePainter::layoutOf(report.pages.front()))) failed(path, refused);
         QPainter painter;
         if (!painter.begin(&pdf)) failed(path, QStringLiteral("не удалось начать запись"));
         PagePainter pages(report);
@@ -36,8 +37,8 @@ bool PdfExport::write(const PreparedReport &report, const QString &path, const P
                 return false;
             }
             if (i > 0) {
-                pdf.setPageLayout(PagePainter::layoutOf(report.pages[i]));
-                pdf.newPage();
+                if (!pdf.setPageLayout(PagePainter::layoutOf(report.pages[i]))) failed(path, refused);
+                if (!pdf.newPage()) failed(path, QStringLiteral("не удалось начать страницу %1").arg(i + 1));
             }
             pages.paint(painter, i, pxPerMm);
         }

@@ -52,13 +52,37 @@ QByteArray packPage(const PreparedPage &p)
     return qCompress(bytes);
 }
 
-bool flowIndexesFit(const PreparedPage &p)
+// Lengths a sound page never exceeds (ten metres), so sums of them cannot overflow.
+constexpr qint32 MaxLength = 1'000'000;
+
+bool inRange(qint32 v) { return v >= -MaxLength && v <= MaxLength; }
+bool sane(qint32 x, qint32 y, qint32 w, qint32 h)
 {
+    return inRange(x) && inRange(y) && w >= 0 && w <= MaxLength && h >= 0 && h <= MaxLength;
+}
+
+// A page whose items all point into the report's styles and pictures, into its own arena and
+// flow lines, and lie in sane rectangles; the painter indexes by them without looking again.
+// Empty when sound, else what is wrong.
+QString pageFault(const PreparedPage &p, size_t styles, size_t pictures)
+{
+    if (!sane(0, 0, p.width, p.height) || p.width == 0 || p.height == 0) return QStringLiteral("размер страницы");
+    for (const TextItem &t : p.texts) {
+        if (qint64(t.offset) + t.length > p.arena.size()) return QStringLiteral("текст");
+        if (t.style >= styles) return QStringLiteral("стиль текста");
+        if (!sane(t.x, t.y, t.w, t.h)) return QStringLiteral("рамка текста");
+    }
+    for (const PictureItem &i : p.pictures) {
+        if (i.image >= pictures) return QStringLiteral("ссылка на изображение");
+        if (!sane(i.x, i.y, i.w, i.h) || !sane(i.cx, i.cy, i.cw, i.ch)) return QStringLiteral("рамка изображения");
+    }
+    for (const LineItem &l : p.lines)
+        if (!sane(l.x1, l.y1, l.width, 0) || !inRange(l.x2) || !inRange(l.y2)) return QStringLiteral("линия");
     for (const FlowLine &l : p.flowLines)
-        if (qint64(l.offset) + l.length > p.arena.size()) return false;
-    return std::all_of(p.flowPieces.begin(), p.flowPieces.end(), [&p](const FlowPiece &f) {
-        return f.line < p.flowLines.size() && f.text < p.texts.size();
-    });
+        if (qint64(l.offset) + l.length > p.arena.size()) return QStringLiteral("строка текста");
+    for (const FlowPiece &f : p.flowPieces)
+        if (f.line >= p.flowLines.size() || f.text >= p.texts.size()) return QStringLiteral("часть строки текста");
+    return {};
 }
 
 bool unpackPage(const QByteArray &packed, quint32 version, PreparedPage &p)
@@ -67,10 +91,7 @@ bool unpackPage(const QByteArray &packed, quint32 version, PreparedPage &p)
     QDataStream s(bytes);
     s >> p.width >> p.height >> p.arena;
     if (!readRecords(s, p.texts) || !readRecords(s, p.lines) || !readRecords(s, p.pictures)) return false;
-    if (version >= 2 && (!readRecords(s, p.flowLines) || !readRecords(s, p.flowPieces) || !flowIndexesFit(p)))
-        return false;
-    for (const TextItem &t : p.texts)
-        if (qint64(t.offset) + t.length > p.arena.size()) return false;
+    if (version >= 2 && (!readRecords(s, p.flowLines) || !readRecords(s, p.flowPieces))) return false;
     return s.status() == QDataStream::Ok;
 }
 
@@ -189,11 +210,10 @@ PreparedReport PreparedReport::load(QIODevice &device)
         QByteArray packed;
         s >> packed;
         if (!unpackPage(packed, version, r.pages.emplace_back())) broken(QStringLiteral("страница %1").arg(i + 1));
+        const QString fault = pageFault(r.pages.back(), r.styles.size(), r.pictures.size());
+        if (!fault.isEmpty()) broken(QStringLiteral("страница %1: %2").arg(i + 1).arg(fault));
     }
     if (s.status() != QDataStream::Ok) broken(QStringLiteral("файл обрезан"));
-    for (const PreparedPage &p : r.pages)
-        for (const TextItem &t : p.texts)
-            if (t.style >= r.styles.size()) broken(QStringLiteral("стиль текста"));
     return r;
 }
 

@@ -10,6 +10,19 @@ namespace {
 qint32 units(double mm) { return qint32(std::lround(mm * 100)); }
 QRect unitsRect(const QRectF &r) { return QRect(units(r.x()), units(r.y()), units(r.width()), units(r.height())); }
 
+QString bandKindName(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::Title: return QStringLiteral("заголовок");
+    case BandKind::PageHeader: return QStringLiteral("верх страницы");
+    case BandKind::ColumnHeader: return QStringLiteral("заголовки колонок");
+    case BandKind::Data: return QStringLiteral("данные");
+    case BandKind::Summary: return QStringLiteral("итоги");
+    case BandKind::PageFooter: return QStringLiteral("низ страницы");
+    }
+    return {};
+}
+
 } // namespace
 
 struct Preparer::CompiledObject {
@@ -32,6 +45,7 @@ struct Preparer::CompiledBand {
     BandKind kind = BandKind::Data;
     qint32 height = 0;
     int source = -1;
+    bool sourceMissing = false;   // named a source the report was not given
     bool grows = false;
     bool flows = false;         // holds flowing text: parts over pages
     std::vector<CompiledObject> objects;
@@ -63,13 +77,20 @@ Preparer::~Preparer() = default;
 int Preparer::rowsTotal() const
 {
     int n = 0;
-    for (const CompiledBand *b : m_data) n += b->source >= 0 ? m_sources[b->source]->rowCount() : 1;
+    for (const CompiledBand *b : m_data) n += rowCount(*b);
     return n;
+}
+
+// A data band without a source prints once; one whose source is missing prints nothing.
+int Preparer::rowCount(const CompiledBand &band) const
+{
+    if (band.source >= 0) return m_sources[band.source]->rowCount();
+    return band.sourceMissing ? 0 : 1;
 }
 
 void Preparer::compile(const Report &report)
 {
-    for (const Band &b : report.bands) m_bands.push_back(compileBand(report, b));
+    for (size_t i = 0; i < report.bands.size(); ++i) m_bands.push_back(compileBand(report, report.bands[i], int(i)));
     for (const CompiledBand &b : m_bands)
         if (b.kind == BandKind::Data) m_data.push_back(&b);
     for (const TextStyle &s : m_out.styles) m_metrics.emplace_back(s.font());
@@ -87,14 +108,17 @@ void Preparer::compile(const Report &report)
     }
 }
 
-Preparer::CompiledBand Preparer::compileBand(const Report &report, const Band &band)
+Preparer::CompiledBand Preparer::compileBand(const Report &report, const Band &band, int number)
 {
     CompiledBand c;
     c.kind = band.kind;
     c.height = units(band.height);
     if (!band.source.isEmpty()) c.source = sourceIndex(m_sources, band.source);
-    if (!band.source.isEmpty() && c.source < 0)
-        m_out.notes.append(QStringLiteral("Нет источника данных «%1»").arg(band.source));
+    c.sourceMissing = !band.source.isEmpty() && c.source < 0;
+    if (c.sourceMissing)
+        m_out.notes.append(QStringLiteral("Полоса %1 (%2): нет источника данных «%3»")
+                               .arg(number + 1)
+                               .arg(bandKindName(band.kind), band.source));
     const ExpressionScope scope{m_sources, c.source, report.variables};
     for (const ReportObject &o : band.objects) {
         if (const auto *t = std::get_if<TextBox>(&o)) compileText(report, *t, scope, c);
@@ -198,8 +222,7 @@ void Preparer::step()
             break;
         }
         const CompiledBand &band = *m_data[m_dataBand];
-        const int count = band.source >= 0 ? m_sources[band.source]->rowCount() : 1;
-        if (m_row >= count) {
+        if (m_row >= rowCount(band)) {
             ++m_dataBand;
             m_row = 0;
             break;

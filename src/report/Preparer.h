@@ -32,13 +32,14 @@ private:
     enum class Stage { Start, Rows, Summary, Done };
 
     void compile(const Report &report);
-    CompiledBand compileBand(const Report &report, const Band &band);
+    CompiledBand compileBand(const Report &report, const Band &band, int number);
     void compileText(const Report &report, const TextBox &t, const ExpressionScope &scope, CompiledBand &into);
     void compilePicture(const PictureBox &p, CompiledBand &into);
     void compileLine(const LineObject &l, CompiledBand &into);
     void compileFlow(const Report &report, const FlowText &f, const ExpressionScope &scope, CompiledBand &into);
     void placeAll(BandKind kind);
     qint32 heightOf(BandKind kind) const;
+    int rowCount(const CompiledBand &band) const;
 
     void step();
     void startPage(bool withColumnHeader);

@@ -1,14 +1,10 @@
 #include "report/ReportModel.h"
+#include "report/Paper.h"
 #include <QImage>
-#include <QPageSize>
 
 QSizeF PageSetup::sizeMm() const
 {
-    const QPageSize::PageSizeId id = paper.compare(QLatin1String("A3"), Qt::CaseInsensitive) == 0 ? QPageSize::A3
-                                     : paper.compare(QLatin1String("A5"), Qt::CaseInsensitive) == 0 ? QPageSize::A5
-                                     : paper.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0 ? QPageSize::Letter
-                                                                                                    : QPageSize::A4;
-    const QSizeF s = QPageSize(id).size(QPageSize::Millimeter);
+    const QSizeF s = paperSize(paper).size(QPageSize::Millimeter);
     return landscape ? s.transposed() : s;
 }
 

@@ -17,8 +17,9 @@ public:
     virtual ReportFieldType fieldType(int field) const = 0;
     virtual int rowCount() const = 0;
     virtual QVariant value(int row, int field) const = 0;
-    // Called once before rows are read, with the fields the report uses, so a
-    // source can take its snapshot of just those.
+    // Called before each preparation reads rows, with the fields the report uses,
+    // so a source can take its snapshot of just those (and keep it for a later
+    // preparation of the same job).
     virtual void willRead(const std::vector<int> &fields) { (void)fields; }
 
     int fieldIndex(const QString &name) const;   // without regard to case; -1 when absent

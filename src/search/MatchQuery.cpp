@@ -39,12 +39,36 @@ constexpr std::array<Compared, CriterionCount> ComparedFields{{
     {"H_Potolok", "H_PotolokMin", nullptr, true},
 }};
 
+// A whole number of at most 15 digits, thousands apart by a no-break space ("1 234 567").
+// Built from groups: the database's printf knows no grouping.
+QString grouped(const QString &n)
+{
+    QString cases = "CASE WHEN " + n + " < 1000 THEN printf('%d', " + n + ")";
+    qint64 unit = 1000;
+    for (int groups = 2; groups <= 5; ++groups, unit *= 1000) {
+        QString text = "printf('%d', " + n + " / " + QString::number(unit) + ")";
+        for (qint64 u = unit / 1000; u >= 1; u /= 1000)
+            text += " || char(160) || printf('%03d', " + n + " / " + QString::number(u) + " % 1000)";
+        cases += groups < 5 ? " WHEN " + n + " < " + QString::number(unit * 1000) + " THEN " + text : " ELSE " + text;
+    }
+    return cases + " END";
+}
+
+// Money (ten-thousandths) as the grid shows it: two decimals rounded half to even, a decimal
+// comma, thousands grouped ("1 234 567,50"); exact, never through a double.
+QString moneyText(const QString &value)
+{
+    const QString a = "abs(" + value + ")";
+    const QString cents = "(" + a + " / 100 + (" + a + " % 100 > 50 OR (" + a + " % 100 = 50 AND " + a + " / 100 % 2 = 1)))";
+    return "CASE WHEN " + value + " < 0 THEN '-' ELSE '' END || " + grouped(cents + " / 100") + " || ',' || printf('%02d', " +
+           cents + " % 100)";
+}
+
 // A field as text in SQL: the starting request's as its parameter, the found row's as its column.
 QString shown(const char *field, bool money, bool fromStart)
 {
     const QString name = fromStart ? QLatin1Char(':') + QLatin1String(field) : QLatin1String(field);
-    const QString text = money ? QStringLiteral("replace(printf('%g', %1 / 10000.0), '.', ',')").arg(name) : name;
-    return QStringLiteral("CASE WHEN %1 IS NULL THEN 'нет' ELSE %2 END").arg(name, text);
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN 'нет' ELSE %2 END").arg(name, money ? moneyText(name) : name);
 }
 
 QString missText(MatchDirection direction, int criterion)

@@ -156,7 +156,7 @@ QWidget *SearchWindow::buildControls()
     CBNear = new QCheckBox(QStringLiteral("Показать близкие варианты"));
     CBNear->setObjectName(QStringLiteral("CBNear"));
     fitCaption(CBNear, SideWidth - 30);   // less the margins and the tick
-    connect(CBNear, &QCheckBox::toggled, this, [this] { nearToggled(); });
+    connect(CBNear, &QCheckBox::toggled, this, guarded([this] { nearToggled(); }));
     box->addWidget(CBNear);
     box->addStretch(1);
     side->setFixedWidth(SideWidth);
@@ -191,9 +191,11 @@ void SearchWindow::buildGrid(std::vector<GridColumn> columns)
     connect(DBGridEh1, &DBGrid::rowDoubleClicked, this, guarded([this] { OpenFound(); }));
 }
 
+// A result on screen follows the box at once: near misses come or go without another "Искать".
 void SearchWindow::nearToggled()
 {
     DBGridEh1->setVisibleColumn(NearColumn, CBNear->isChecked());
+    if (m_result->active()) Search();
 }
 
 Criteria SearchWindow::ticked() const
@@ -257,7 +259,7 @@ void SearchWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
+    m_result->close();   // first: unticking the box over an open result would search again
     setTicked(AllCriteria);
     CBNear->setChecked(false);
-    m_result->close();
 }

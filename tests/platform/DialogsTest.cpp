@@ -4,6 +4,9 @@
 #include "platform/ScriptedDialogs.h"
 #include <QApplication>
 #include <QDialog>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +15,42 @@
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+
+// A saved file's name gets the filter's first extension when it has none.
+TEST(Dialogs, WithExtensionAddsTheFiltersOne)
+{
+    const char *const cases[][3] = {
+        {"/tmp/otchet1", "Подготовленный отчёт|*.rkp", "/tmp/otchet1.rkp"},
+        {"/tmp/otchet1.rkp", "Подготовленный отчёт|*.rkp", "/tmp/otchet1.rkp"},
+        {"/tmp/otchet1.pdf", "Подготовленный отчёт|*.rkp", "/tmp/otchet1.pdf"},
+        {"/tmp/v1.2/otchet", "Файлы PDF|*.pdf|Все файлы|*.*", "/tmp/v1.2/otchet.pdf"},
+        {"/tmp/otchet", "Все файлы|*", "/tmp/otchet"},
+        {"", "Файлы PDF|*.pdf", ""},
+    };
+    for (const auto &[path, filter, expected] : cases)
+        EXPECT_EQ(Dialogs::withExtension(QString::fromUtf8(path), QString::fromUtf8(filter)), QString::fromUtf8(expected))
+            << path;
+}
+
+// The page-setup dialog opens showing the layout given, a landscape page with its margins
+// included, and gives it back as it was when accepted unchanged.
+TEST(QtDialogs, PageSetupOpensShowingTheLayoutGiven)
+{
+    QtDialogs dialogs;
+    const QPageLayout given(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                            QPageLayout::Millimeter);
+    QPageLayout layout = given;
+    QTimer::singleShot(0, [] {
+        auto *shown = qobject_cast<QPageSetupDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->windowTitle(), QStringLiteral("Параметры страницы"));
+        shown->accept();
+    });
+    ASSERT_TRUE(dialogs.pageSetup(layout));
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
+}
 
 TEST(QtDialogs, ConvertsDelphiFiltersToQtFilters)
 {
@@ -185,6 +224,37 @@ TEST(ScriptedDialogs, RecordsCallsAndAnswersInOrder)
         const ScriptedDialogs::Call &c = d.calls()[i];
         EXPECT_EQ(QStringList({c.what, c.title, c.text}), expected[i]) << i;
     }
+}
+
+// Page setup and the printer run the test's handler on what the program hands them.
+TEST(ScriptedDialogs, PageSetupPrinterAndTextEditing)
+{
+    ScriptedDialogs d;
+    d.answerPageSetup([](QPageLayout &layout) {
+        layout.setOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    d.answerPageSetup([](QPageLayout &) { return false; });
+    d.answerPrinter([](QPrinter &printer) {
+        printer.setFromTo(2, 3);
+        return true;
+    });
+    d.answerInput(true, "две\nстроки");
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    EXPECT_TRUE(d.pageSetup(layout));
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_FALSE(d.pageSetup(layout));
+    QPrinter printer;
+    EXPECT_TRUE(d.choosePrinter(printer, 5));
+    EXPECT_EQ(printer.fromPage(), 2);
+    QString text = "одна";
+    EXPECT_TRUE(d.editText("Изменить текст", "Текст:", text));
+    EXPECT_EQ(text, "две\nстроки");
+    EXPECT_THROW(d.pageSetup(layout), std::logic_error);
+    QStringList whats;
+    for (const ScriptedDialogs::Call &c : d.calls()) whats << c.what;
+    EXPECT_EQ(whats, QStringList({"page", "page", "printer", "text", "page"}));
+    EXPECT_EQ(d.calls().at(2).text, "5");
 }
 
 TEST(ScriptedDialogs, UnansweredCallThrows)

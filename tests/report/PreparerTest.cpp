@@ -1,7 +1,9 @@
 #include "ReportData.h"
 #include "documents/DatasetReportSource.h"
+#include "report/Paper.h"
 #include <QBuffer>
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +22,22 @@ std::vector<QStringList> idsPerPage(const PreparedReport &r)
 }
 
 QString lastText(const PreparedReport &r) { return r.displayText(r.pageCount() - 1, r.pages.back().texts.back()); }
+
+// A report of one band of the given kind and source, holding one text.
+Report oneBand(BandKind kind, const QString &source, const QString &text)
+{
+    Report report;
+    Band band;
+    band.kind = kind;
+    band.source = source;
+    band.height = 10;
+    TextBox box;
+    box.rect = QRectF(0, 0, 60, 5);
+    box.text = text;
+    band.objects.emplace_back(box);
+    report.bands.push_back(band);
+    return report;
+}
 
 QByteArray png(int w, int h)
 {
@@ -247,4 +265,177 @@ TEST(Preparer, ChangesMadeWhilePreparingDoNotReachTheReport)
     while (!ids[last].contains(QStringLiteral("5000"))) ++last;
     EXPECT_FALSE(pageTexts(r, last).contains(QStringLiteral("9")));   // the rooms as they were
     EXPECT_TRUE(pageTexts(r, last).contains(QStringLiteral("2")));
+}
+
+// A data band prints once per row of its source, once without a source, and not at all
+// when its source is unknown: a note names the band and the source.
+TEST(Preparer, DataBandOfAnUnknownSourcePrintsNothing)
+{
+    ReportData data;
+    data.addOffers(2);
+    struct Case { const char *source; int printed; const char *note; };
+    const Case cases[] = {{"BazaSale", 2, nullptr}, {"", 1, nullptr},
+                          {"Продажи", 0, "Полоса 1 (данные): нет источника данных «Продажи»"}};
+    for (const Case &c : cases) {
+        ReportJob job;
+        job.report = oneBand(BandKind::Data, QString::fromUtf8(c.source), QStringLiteral("строка [Line#]"));
+        job.sources.push_back(std::make_unique<DatasetReportSource>(QStringLiteral("BazaSale"), data.sale()));
+        const PreparedReport r = prepare(job);
+        EXPECT_EQ(pageTexts(r, 0).filter(QStringLiteral("строка")).size(), c.printed) << c.source;
+        EXPECT_EQ(r.notes, c.note ? QStringList{QString::fromUtf8(c.note)} : QStringList()) << c.source;
+    }
+}
+
+// A title or summary reading a field of a source without rows prints it empty; with a row, its value.
+TEST(Preparer, FieldOfAnEmptySourcePrintsEmpty)
+{
+    for (const BandKind kind : {BandKind::Title, BandKind::Summary}) {
+        for (const bool withRow : {false, true}) {
+            ReportData data;
+            if (withRow) data.addOffers(1);
+            for (const QString &text : {QStringLiteral("[IDBazaSale]"), QStringLiteral("[BazaSale.IDBazaSale]")}) {
+                ReportJob job;
+                job.report = oneBand(kind, QStringLiteral("BazaSale"), QStringLiteral("№") + text);
+                job.sources.push_back(std::make_unique<DatasetReportSource>(QStringLiteral("BazaSale"), data.sale()));
+                const PreparedReport r = prepare(job);
+                EXPECT_EQ(pageTexts(r, 0), QStringList{withRow ? QStringLiteral("№1") : QStringLiteral("№")})
+                    << int(kind) << " " << text.toStdString();
+                EXPECT_TRUE(r.notes.isEmpty());
+            }
+        }
+    }
+}
+
+// A paper's name, its size and Qt's page layout convert both ways: papers other than A4
+// keep their size, and the orientation and margins survive.
+TEST(Paper, PageSetupToLayoutAndBack)
+{
+    struct Case { const char *paper; bool landscape; QMarginsF margins; QSizeF sheetMm; };
+    const Case cases[] = {
+        {"A4", true, {10, 10, 10, 10}, {297, 210}},
+        {"A4", false, {20, 10, 10, 10}, {210, 297}},
+        {"Legal", false, {15, 12, 8, 20}, {215.9, 355.6}},
+        {"B5", true, {5, 5, 5, 5}, {257, 182}},        // the key printers use for JIS B5
+        {"ISOB5", false, {5, 5, 5, 5}, {176, 250}},
+        {"Letter", false, {10, 10, 10, 10}, {215.9, 279.4}},
+        {"200x300", true, {10, 10, 10, 10}, {300, 200}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.paper);
+        PageSetup page;
+        page.paper = QString::fromUtf8(c.paper);
+        page.landscape = c.landscape;
+        page.margins = c.margins;
+        EXPECT_NEAR(page.sizeMm().width(), c.sheetMm.width(), 0.1);
+        EXPECT_NEAR(page.sizeMm().height(), c.sheetMm.height(), 0.1);
+        const QPageLayout layout = pageLayout(page);
+        ASSERT_TRUE(layout.isValid());
+        EXPECT_EQ(layout.orientation(), c.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        EXPECT_EQ(layout.margins(QPageLayout::Millimeter), c.margins);
+        EXPECT_NEAR(layout.fullRect(QPageLayout::Millimeter).width(), c.sheetMm.width(), 0.1);
+
+        PageSetup other;
+        other.font = QStringLiteral("Times");
+        const PageSetup back = withLayout(other, layout);
+        EXPECT_EQ(back.paper, page.paper);
+        EXPECT_EQ(back.landscape, c.landscape);
+        EXPECT_EQ(back.margins, c.margins);
+        EXPECT_EQ(back.font, QStringLiteral("Times"));   // what a layout does not hold stays
+    }
+    EXPECT_EQ(paperSize(QStringLiteral("никакая")).id(), QPageSize::A4);
+}
+
+// The offers list keeps a long location whole: the box wraps, and the row's cells grow with it.
+TEST(Preparer, LongLocationWrapsAndTheRowGrows)
+{
+    ReportData data;
+    data.exec("INSERT INTO SprStreet (IDStreet, NameStreet, IDRaion, IDTown) VALUES "
+              "(2, 'Проспект Маршала Жукова и Героев Советского Союза', 1, 1)");
+    data.table("ADOTSprStreet").requery();
+    data.addOffers(2);
+    data.exec("UPDATE BazaSale SET IDStreet = 2 WHERE IDBazaSale = 1");
+    data.sale().requery();
+    const PreparedReport r = prepare(*data.reports.saleListJob(data.sale()));
+    const QString location = QStringLiteral("Самара Кировский Проспект Маршала Жукова и Героев Советского Союза");
+    const PreparedPage &page = r.pages[0];
+    const TextItem *grown = nullptr;
+    for (const TextItem &t : page.texts)
+        if (r.displayText(0, t) == location) grown = &t;
+    ASSERT_TRUE(grown);
+    const QFontMetricsF metrics(r.styles[grown->style].font());
+    EXPECT_GT(metrics.horizontalAdvance(location), grown->w);       // it could not fit on one line
+    EXPECT_GE(grown->h, 2 * metrics.height());                      // it has room for two
+    for (const TextItem &t : page.texts) {                          // every cell of its row is as tall
+        if (t.y == grown->y) {
+            EXPECT_EQ(t.h, grown->h) << r.displayText(0, t).toStdString();
+        }
+    }
+    int nextRows = 0;
+    for (const TextItem &t : page.texts)
+        if (t.x == 1000 && r.displayText(0, t) == QStringLiteral("2")) {   // the next offer's number
+            EXPECT_EQ(t.y, grown->y + grown->h);
+            EXPECT_EQ(t.h, 500);                                         // a short location keeps 5 mm
+            ++nextRows;
+        }
+    EXPECT_EQ(nextRows, 1);
+}
+
+// A prepared-report file whose items point past the styles or pictures, or lie in impossible
+// rectangles, is refused when opened, before anything paints it.
+TEST(PreparedReportFile, RefusesItemsPointingOutside)
+{
+    TFReport reports;
+    const PreparedReport sound = prepare(*reports.pictureJob(png(300, 400)));
+    ASSERT_EQ(sound.pictures.size(), 1u);
+    ASSERT_FALSE(sound.pages[0].texts.empty() && sound.pages[0].pictures.empty());
+    PreparedReport withText = sound;
+    withText.styles.push_back({});
+    withText.pages[0].texts.push_back({1000, 1000, 500, 500, 0, 0, 0, 0});
+    withText.pages[0].lines.push_back({0, 0, 100, 100, 20});
+    struct Case { const char *name; std::function<void(PreparedPage &)> damage; const char *says; };
+    const Case cases[] = {
+        {"sound", [](PreparedPage &) {}, nullptr},
+        {"picture index equal to the count", [](PreparedPage &p) { p.pictures[0].image = 1; }, "ссылка на изображение"},
+        {"picture index far above", [](PreparedPage &p) { p.pictures[0].image = 4000000000u; }, "ссылка на изображение"},
+        {"picture of negative width", [](PreparedPage &p) { p.pictures[0].w = -5; }, "рамка изображения"},
+        {"picture clip far away", [](PreparedPage &p) { p.pictures[0].cx = 2000000000; }, "рамка изображения"},
+        {"text style past the styles", [](PreparedPage &p) { p.texts[0].style = 1; }, "стиль текста"},
+        {"text past its arena", [](PreparedPage &p) { p.texts[0].length = 7; }, "текст"},
+        {"text of negative height", [](PreparedPage &p) { p.texts[0].h = -1; }, "рамка текста"},
+        {"line of negative width", [](PreparedPage &p) { p.lines[0].width = -3; }, "линия"},
+        {"page without a size", [](PreparedPage &p) { p.height = 0; }, "размер страницы"},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PreparedReport damaged = withText;
+        c.damage(damaged.pages[0]);
+        const QString path = dir.file(QStringLiteral("damaged.rkp"));
+        damaged.saveFile(path);
+        if (!c.says) {
+            EXPECT_EQ(PreparedReport::loadFile(path).pageCount(), 1);
+            continue;
+        }
+        try {
+            PreparedReport::loadFile(path);
+            ADD_FAILURE() << "opened";
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Файл подготовленного отчёта повреждён или имеет неизвестный формат "
+                                               "(страница 1: %1).").arg(QString::fromUtf8(c.says)));
+        }
+    }
+}
+
+// Bytes that are no picture are refused with a word instead of a blank page.
+TEST(Preparer, PicturePrintRefusesBytesThatAreNoPicture)
+{
+    TFReport reports;
+    for (const QByteArray &bytes : {QByteArray("not a picture"), QByteArray(), png(10, 10).left(20)}) {
+        try {
+            reports.pictureJob(bytes);
+            ADD_FAILURE() << bytes.size() << " bytes made a job";
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Файл не является изображением"));
+        }
+    }
 }

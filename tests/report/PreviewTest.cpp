@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -47,6 +50,33 @@ int pdfPages(const QString &path)
 {
     const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(poppler("pdfinfo", {path}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Presses a command of the preview's toolbar.
+void press(PreviewWindow &window, const QString &command)
+{
+    for (QAction *a : window.findChild<QToolBar *>("PreviewToolBar")->actions())
+        if (a->text() == command) return a->trigger();
+    ADD_FAILURE() << "no command " << command.toStdString();
+}
+
+QString statusText(PreviewWindow &window)
+{
+    QStringList texts;
+    for (QLabel *l : window.statusBar()->findChildren<QLabel *>()) texts << l->text();
+    return texts.join(' ');
+}
+
+// The offer numbers of a prepared list, page after page: the whole numbers of its first column.
+QStringList listedOffers(const PreparedReport &r)
+{
+    QStringList ids;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const TextItem &t : r.pages[p].texts) {
+            bool number = false;
+            if (t.w == 2000 && (r.displayText(p, t).toInt(&number), number)) ids << r.displayText(p, t);
+        }
+    return ids;
 }
 
 } // namespace
@@ -95,17 +125,42 @@ TEST(Preview, PrintsThroughQPrinterAndExportsAPdfThatAReaderOpens)
 TEST(Preview, FailedExportLeavesNoFileAndSaysWhy)
 {
     ReportData data;
-    data.addOffers(3);
+    data.addOffers(80);
     PreviewWindow window(data.reports.saleListJob(data.sale()));
     const QString path = data.dir.file("missing-folder/list.pdf");
     EXPECT_THROW(window.exportPdf(path), AppError);
     EXPECT_FALSE(QFile::exists(path));
 
-    // Stopped halfway: nothing under the chosen name.
+    // Stopped on the second of three pages: nothing under the chosen name.
+    ASSERT_EQ(window.prepared().pageCount(), 3);
     const QString stopped = data.dir.file("stopped.pdf");
-    EXPECT_FALSE(PdfExport::write(window.prepared(), stopped, [](int page, int) { return page < 1; }) &&
-                 window.prepared().pageCount() > 1);
-    EXPECT_EQ(QFile::exists(stopped), window.prepared().pageCount() == 1);
+    QList<int> asked;
+    EXPECT_FALSE(PdfExport::write(window.prepared(), stopped, [&asked](int page, int) {
+        asked << page;
+        return page < 1;
+    }));
+    EXPECT_EQ(asked, QList<int>({0, 1}));
+    EXPECT_FALSE(QFile::exists(stopped));
+}
+
+// An export that fails halfway leaves no progress window over the preview; the reason is shown.
+TEST(Preview, FailedExportClosesItsProgressWindow)
+{
+    ScopedScriptedDialogs dialogs;
+    ReportData data;
+    data.addOffers(80);
+    PreviewWindow window(data.reports.saleListJob(data.sale()));
+    window.show();
+    window.finishPreparing();
+    dialogs.answerFile(data.dir.file("missing-folder/list.pdf"));
+    dialogs.answerMessage(Dialogs::Ok);
+    press(window, QStringLiteral("Экспорт в PDF"));
+    ASSERT_EQ(dialogs.calls().size(), 2);
+    EXPECT_EQ(dialogs.calls().at(1).title, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(dialogs.calls().at(1).text.contains(QStringLiteral("missing-folder/list.pdf")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<QProgressDialog *>().isEmpty());
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 TEST(Preview, EditedTextAndPageSetupPrepareAgain)
@@ -320,4 +375,152 @@ TEST(Preview, ZoomListAndEscape)
     QTest::keyClick(window->pageView(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
     delete window;
+}
+
+// Page setup opens showing the report's own page (the offers list: A4 landscape, 10 mm
+// margins) and prepares the report on the paper chosen, which it then shows again.
+TEST(Preview, PageSetupOpensShowingTheReportsPage)
+{
+    ScopedScriptedDialogs dialogs;
+    ReportData data;
+    data.addOffers(60);
+    PreviewWindow window(data.reports.saleListJob(data.sale()));
+    window.finishPreparing();
+    dialogs.answerPageSetup([](QPageLayout &layout) {
+        EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+        EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
+        layout.setPageSize(QPageSize(QPageSize::Legal));
+        layout.setOrientation(QPageLayout::Portrait);
+        layout.setMargins(QMarginsF(15, 12, 8, 20));
+        return true;
+    });
+    press(window, QStringLiteral("Параметры страницы"));
+    window.finishPreparing();
+    const PreparedPage &legal = window.prepared().pages[0];
+    EXPECT_EQ(legal.width, 21590);
+    EXPECT_EQ(legal.height, 35560);
+    EXPECT_EQ(window.prepared().pages[0].texts[0].y, 1200);   // the title below the new top margin
+
+    dialogs.answerPageSetup([](QPageLayout &layout) {
+        EXPECT_EQ(layout.pageSize().id(), QPageSize::Legal);
+        EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+        EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(15, 12, 8, 20));
+        return false;   // cancelled: nothing changes
+    });
+    press(window, QStringLiteral("Параметры страницы"));
+    EXPECT_EQ(window.prepared().pages[0].width, 21590);
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// Page setup prepares the rows the preview shows, whatever the register did since.
+TEST(Preview, PageSetupPrintsTheRowsOnScreen)
+{
+    ScopedScriptedDialogs dialogs;
+    ReportData data;
+    data.addOffers(50);
+    PreviewWindow window(data.reports.saleListJob(data.sale()));
+    window.finishPreparing();
+    const QStringList shown = listedOffers(window.prepared());
+    ASSERT_EQ(shown.size(), 50);
+
+    data.sale().setSort({QStringLiteral("DateReg"), QStringLiteral("IDBazaSale")});   // a new sort in the register
+    data.exec("DELETE FROM BazaSale WHERE IDBazaSale = 7");
+    data.sale().requery();
+    dialogs.answerPageSetup([](QPageLayout &layout) { return layout.setLeftMargin(25); });
+    press(window, QStringLiteral("Параметры страницы"));
+    window.finishPreparing();
+    EXPECT_EQ(listedOffers(window.prepared()), shown);
+    EXPECT_EQ(window.prepared().pages[0].texts[0].x, 2500);
+}
+
+// A stopped preparation says so in the status line and asks before printing, exporting or saving.
+TEST(Preview, StoppedPreparationSaysSo)
+{
+    ScopedScriptedDialogs dialogs;
+    ReportData data;
+    data.addOffers(20000);
+    PreviewWindow window(data.reports.saleListJob(data.sale()));
+    window.show();
+    ASSERT_TRUE(window.preparing());
+    QTest::mouseClick(window.findChild<QPushButton *>(), Qt::LeftButton);   // "Остановить"
+    ASSERT_FALSE(window.preparing());
+    EXPECT_TRUE(statusText(window).contains(QStringLiteral("Отчёт подготовлен не полностью"))) << statusText(window).toStdString();
+
+    struct Case { const char *command, *question; };
+    for (const Case &c : {Case{"Печать", "Напечатать то, что подготовлено?"},
+                          Case{"Экспорт в PDF", "Экспортировать то, что подготовлено?"},
+                          Case{"Сохранить", "Сохранить то, что подготовлено?"}}) {
+        dialogs.clearCalls();
+        dialogs.answerMessage(Dialogs::No);
+        press(window, QString::fromUtf8(c.command));
+        ASSERT_EQ(dialogs.calls().size(), 1) << c.command;   // no printer or file asked for
+        EXPECT_EQ(dialogs.calls().at(0).text, QStringLiteral("Отчёт подготовлен не полностью. ") + QString::fromUtf8(c.question));
+    }
+    // Saying yes exports what there is.
+    dialogs.answerMessage(Dialogs::Yes);
+    dialogs.answerFile(data.dir.file("part.pdf"));
+    press(window, QStringLiteral("Экспорт в PDF"));
+    EXPECT_EQ(pdfPages(data.dir.file("part.pdf")), window.prepared().pageCount());
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// A name typed without an extension gets the one of the dialog's filter, so "Открыть" shows the file.
+TEST(Preview, SavedFilesGetTheirExtension)
+{
+    ScopedScriptedDialogs dialogs;
+    ReportData data;
+    data.addOffers(3);
+    PreviewWindow window(data.reports.saleListJob(data.sale()));
+    struct Case { const char *command, *typed, *written; };
+    for (const Case &c : {Case{"Сохранить", "otchet1", "otchet1.rkp"}, Case{"Экспорт в PDF", "otchet1", "otchet1.pdf"},
+                          Case{"Сохранить", "otchet2.rkp", "otchet2.rkp"}}) {
+        dialogs.answerFile(data.dir.file(c.typed));
+        press(window, QString::fromUtf8(c.command));
+        EXPECT_TRUE(QFile::exists(data.dir.file(c.written))) << c.written;
+    }
+    EXPECT_FALSE(QFile::exists(data.dir.file("otchet1")));
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// The window's title names the report it shows, also one opened from a file.
+TEST(Preview, OpenedReportShowsItsOwnTitle)
+{
+    ScopedScriptedDialogs dialogs;
+    ReportData data;
+    data.exec("INSERT INTO BazaSpros (IDBazaSpros, NameType) VALUES (1, 'Дом')");
+    data.spros().requery();
+    PreviewWindow demands(data.reports.sprosListJob(data.spros()));
+    demands.savePrepared(data.dir.file("demands.rkp"));
+    data.addOffers(3);
+    PreviewWindow offers(data.reports.saleListJob(data.sale()));
+    EXPECT_EQ(offers.windowTitle(), QStringLiteral("Предварительный просмотр — Объекты на продажу"));
+    dialogs.answerFile(data.dir.file("demands.rkp"));
+    press(offers, QStringLiteral("Открыть"));
+    EXPECT_EQ(offers.windowTitle(), QStringLiteral("Предварительный просмотр — Заявки на покупку"));
+}
+
+// Printing asks for the printer, and editing a text asks for the new one, through the dialogs.
+TEST(Preview, PrintAndEditThroughTheDialogs)
+{
+    ScopedScriptedDialogs dialogs;
+    ReportData data;
+    data.addOffers(80);
+    PreviewWindow window(data.reports.saleListJob(data.sale()));
+    const QString printed = data.dir.file("printed.pdf");
+    dialogs.answerPrinter([&printed](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setFromTo(2, 3);
+        return true;
+    });
+    press(window, QStringLiteral("Печать"));
+    EXPECT_EQ(dialogs.calls().last().text, QStringLiteral("3"));   // pages offered
+    EXPECT_EQ(pdfPages(printed), 2);
+
+    dialogs.answerInput(true, QStringLiteral("Наш список"));
+    emit window.pageView()->textDoubleClicked(0, 0);
+    EXPECT_EQ(dialogs.calls().last().what, QStringLiteral("text"));
+    EXPECT_EQ(pageTexts(window.prepared(), 0).front(), QStringLiteral("Наш список"));
+    EXPECT_TRUE(dialogs.allAnswered());
 }

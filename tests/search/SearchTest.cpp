@@ -1,6 +1,7 @@
 #include "cards/KardSale.h"
 #include "cards/KardSpros.h"
 #include "data/Query.h"
+#include "documents/Report.h"
 #include "register/Baza.h"
 #include "report/ui/PreviewWindow.h"
 #include "search/SearchForSale.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QPageLayout>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -56,6 +58,35 @@ Criteria only(int index)
     Criteria c{};
     c[size_t(index)] = true;
     return c;
+}
+
+// Every text of a prepared report, page after page, as printed.
+QStringList printed(const PreparedReport &r)
+{
+    QStringList out;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const TextItem &t : r.pages[p].texts) out << r.displayText(p, t);
+    return out;
+}
+
+// The texts of the search report that "Документ" of a search window previews now.
+QStringList searchReport(SearchWindow *w)
+{
+    PreviewWindow *preview = w == FSearchForSale ? FReport->OnRSearchForSale(1) : FReport->OnRSearchForSpros(1);
+    preview->finishPreparing();
+    const QStringList texts = printed(preview->prepared());
+    delete preview;
+    return texts;
+}
+
+// Three offers for demand 1 (floors 2 to 5, 40 to 50 m²): offer 2 matches, offer 1 is on
+// floor 6, offer 3 is too large; and the mirror for offer 1.
+void nearMissData(Search &f)
+{
+    f.offers("IDBazaSale, NameType, Level, KolRoom, S_Obsh",
+             "(1, 'Дом', 6, 2, 425000), (2, 'Дом', 3, 2, 450000), (3, 'Дом', 3, 2, 12345670000)");
+    f.demands("IDBazaSpros, NameType, LevelMin, LevelMax, KolRoomMin, KolRoomMax, S_ObshMin, S_ObshMax",
+              "(1, 'Дом', 2, 5, 1, 2, 400000, 500000), (2, 'Дом', 1, 9, 1, 2, 400000, 500000)");
 }
 
 } // namespace
@@ -269,6 +300,7 @@ TEST(Search, DocumentPreviewsTheSearchReport)
             w->BitBtn2->click();
             EXPECT_EQ(f.dialogs.calls().last().text, QStringLiteral("Сначала найдите заявки: нажмите «Искать»."));
             EXPECT_TRUE(w->findChildren<PreviewWindow *>().isEmpty());
+            w->setTicked(None);   // the requests have no floors or areas: only the type can match
             w->BitBtn1->click();
             w->BitBtn2->click();
             const auto previews = w->findChildren<PreviewWindow *>();
@@ -277,7 +309,8 @@ TEST(Search, DocumentPreviewsTheSearchReport)
             EXPECT_TRUE(preview->isVisible());
             EXPECT_EQ(QApplication::activeModalWidget(), w);
             preview->finishPreparing();
-            EXPECT_GE(preview->prepared().pageCount(), 1);
+            const QString number = w == FSearchForSale ? QStringLiteral("Заявка № 1") : QStringLiteral("№ Заявки 1");
+            EXPECT_TRUE(printed(preview->prepared()).contains(number));
             preview->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
@@ -305,14 +338,14 @@ TEST(Search, NearMissesFollowTheExactMatches)
     for (int r = 0; r < demands.recordCount(); ++r)
         rows << demands.value(r, demands.fieldIndex("IDBazaSpros")).toString() + " "
                     + demands.value(r, demands.fieldIndex("Miss")).toString();
-    EXPECT_EQ(rows, QStringList({"2 ", "1 Этаж: 6, нужно 2–5", "4 Площадь (Общая): 42,5, нужно нет–50"}));
+    EXPECT_EQ(rows, QStringList({"2 ", "1 Этаж: 6, нужно 2–5", "4 Площадь (Общая): 42,50, нужно нет–50,00"}));
     EXPECT_TRUE(FSearchForSale->grid()->isVisibleColumn(1));
 
     f.found(FSearchForSpros, 1, three);   // demand 1 wants floors 2 to 5 and 40 to 50 m²
     Query &offers = FSearchForSpros->result();
     ASSERT_EQ(offers.recordCount(), 2);
     EXPECT_EQ(offers.value(0, offers.fieldIndex("Miss")).toString(), "Этаж: 6, нужно 2–5");
-    EXPECT_EQ(offers.value(1, offers.fieldIndex("Miss")).toString(), "Площадь (Общая): 60, нужно 40–50");
+    EXPECT_EQ(offers.value(1, offers.fieldIndex("Miss")).toString(), "Площадь (Общая): 60,00, нужно 40,00–50,00");
 
     // Each showing unticks the box: the designed search again, without the column.
     f.answerModal([&](QDialog *) {
@@ -322,4 +355,100 @@ TEST(Search, NearMissesFollowTheExactMatches)
         EXPECT_EQ(FSearchForSale->result().sql(), matchSql(MatchDirection::DemandsForOffer, three));
     });
     FSearchForSale->Execute();
+}
+
+// Near-miss values print as the grid shows them: two decimals, a decimal comma, thousands apart.
+TEST(Search, NearMissValuesAsTheGridShowsThem)
+{
+    Search f;
+    f.offers("IDBazaSale, NameType, S_Obsh, S_Kuh", "(1, 'Дом', 12345674950, 0)");
+    f.demands("IDBazaSpros, NameType, S_ObshMin, S_ObshMax, S_KuhMin",
+              "(1, 'Дом', 5, 15, 0), (2, 'Дом', 12345675050, 12345680000, 0), (3, 'Дом', 0, 12345679999, 125)");
+    FSearchForSale->CBNear->setChecked(true);
+    Criteria areas = only(2);
+    areas[4] = true;
+    f.found(FSearchForSale, 1, areas);
+    Query &demands = FSearchForSale->result();
+    QStringList misses;
+    for (int r = 0; r < demands.recordCount(); ++r) misses << demands.value(r, demands.fieldIndex("Miss")).toString();
+    const QString big = QString::fromUtf8("1\u00a0234\u00a0567,50");   // half to even: ,495 → ,50 and ,505 → ,50
+    EXPECT_EQ(misses, QStringList({"Площадь (Общая): " + big + ", нужно 0,00–0,00",
+                                   "Площадь (Общая): " + big + ", нужно " + big + "–1\u00a0234\u00a0568,00",
+                                   "Площадь (Кухни): 0,00, нужно от 0,01"}))
+        << misses.join(" | ").toStdString();
+}
+
+// With the box ticked, "Документ" prints the matches under the result heading and the near
+// misses after them, under their own heading, each with the criterion it misses.
+TEST(Search, DocumentPrintsNearMissesApartFromTheMatches)
+{
+    Search f;
+    nearMissData(f);
+    Criteria three = only(0);
+    three[1] = three[2] = true;
+    FSearchForSpros->CBNear->setChecked(true);
+    f.found(FSearchForSpros, 1, three);
+    ASSERT_EQ(FSearchForSpros->result().recordCount(), 3);
+    const QStringList texts = searchReport(FSearchForSpros);
+    const auto at = [&texts](const QString &text) { return texts.indexOf(text); };
+    const int results = at("Результат поиска возможных вариантов удовлетворения вышеуказанной заявки:");
+    const int nearHeading = at("Близкие варианты (не совпал один из показателей):");
+    ASSERT_GE(results, 0);
+    ASSERT_GT(nearHeading, results);
+    EXPECT_GT(at("№ Заявки 2"), results);
+    EXPECT_LT(at("№ Заявки 2"), nearHeading);
+    for (const char *miss : {"№ Заявки 1", "№ Заявки 3"}) EXPECT_GT(at(QString::fromUtf8(miss)), nearHeading) << miss;
+    EXPECT_EQ(texts.count("Не совпало: Этаж: 6, нужно 2–5"), 1);
+    EXPECT_EQ(texts.filter("Не совпало: ").size(), 2);
+    EXPECT_LT(at("№ Заявки 1"), at("Не совпало: Этаж: 6, нужно 2–5"));
+
+    // Unticked: the designed search, no near-miss heading.
+    FSearchForSpros->CBNear->setChecked(false);
+    const QStringList exact = searchReport(FSearchForSpros);
+    EXPECT_TRUE(exact.contains("№ Заявки 2"));
+    EXPECT_FALSE(exact.contains("№ Заявки 1"));
+    EXPECT_EQ(exact.indexOf("Близкие варианты (не совпал один из показателей):"), -1);
+}
+
+// Ticking or unticking the box over a result searches again at once.
+TEST(Search, TickingNearMissesSearchesAgain)
+{
+    Search f;
+    nearMissData(f);
+    Criteria three = only(0);
+    three[1] = three[2] = true;
+    EXPECT_EQ(f.found(FSearchForSpros, 1, three), QList<int>({2}));
+    FSearchForSpros->CBNear->setChecked(true);
+    EXPECT_EQ(f.keys(FSearchForSpros->result(), "IDBazaSale"), QList<int>({1, 2, 3}));
+    EXPECT_EQ(FSearchForSpros->grid()->model()->rowCount(), 3);
+    FSearchForSpros->CBNear->setChecked(false);
+    EXPECT_EQ(f.keys(FSearchForSpros->result(), "IDBazaSale"), QList<int>({2}));
+}
+
+// A page setup prepares the result that the preview shows, not the one of a later search,
+// and the starting request it showed, wherever the register has moved since.
+TEST(Search, PageSetupKeepsTheResultOnScreen)
+{
+    Search f;
+    nearMissData(f);
+    EXPECT_EQ(f.found(FSearchForSpros, 1, only(0)), QList<int>({2, 3}));
+    PreviewWindow *preview = FReport->OnRSearchForSpros(1);
+    preview->finishPreparing();
+    const QStringList before = printed(preview->prepared());
+    ASSERT_TRUE(before.contains("Заявка на приобретение недвижимости № 1 от "));
+
+    EXPECT_EQ(f.found(FSearchForSpros, 2, None), QList<int>({1, 2, 3}));   // another search, from demand 2
+    f.dialogs.answerPageSetup([](QPageLayout &layout) {
+        layout.setOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    QAction *pageSetup = nullptr;
+    for (QAction *a : preview->findChildren<QAction *>())
+        if (a->text() == "Параметры страницы") pageSetup = a;
+    ASSERT_TRUE(pageSetup);
+    pageSetup->trigger();
+    preview->finishPreparing();
+    EXPECT_GT(preview->prepared().pages[0].width, preview->prepared().pages[0].height);
+    EXPECT_EQ(printed(preview->prepared()), before);
+    delete preview;
 }

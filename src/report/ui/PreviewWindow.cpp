@@ -2,23 +2,20 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "report/PagePainter.h"
+#include "report/Paper.h"
 #include "report/Preparer.h"
 #include "report/ui/PageView.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QScreen>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -29,6 +26,34 @@ namespace {
 constexpr int SliceMs = 30;
 const QSize DefaultSize(1000, 760);
 const double Zooms[] = {0.5, 0.75, 1.0, 1.5, 2.0, 4.0};
+// The note a stopped preparation leaves: the report lacks its last pages and its summary.
+const QString Unfinished = QStringLiteral("Отчёт подготовлен не полностью");
+const QString PreparedFilter = QStringLiteral("Подготовленный отчёт|*.rkp");
+const QString PdfFilter = QStringLiteral("Файлы PDF|*.pdf");
+
+// The paper changes from the page before: a printer takes a new layout only between pages.
+bool paperChanges(const PreparedReport &r, int page)
+{
+    return r.pages[page].width != r.pages[page - 1].width || r.pages[page].height != r.pages[page - 1].height;
+}
+
+// A window-modal progress window over `over`, for as long as the output runs.
+std::unique_ptr<QProgressDialog> progressWindow(const QString &what, int pages, QWidget *over)
+{
+    auto window = std::make_unique<QProgressDialog>(what, QStringLiteral("Отменить"), 0, pages, over);
+    window->setWindowModality(Qt::WindowModal);
+    window->setMinimumDuration(500);
+    return window;
+}
+
+PdfExport::Progress progressOf(QProgressDialog &window)
+{
+    return [&window](int page, int pages) {
+        window.setMaximum(pages);
+        window.setValue(page);
+        return !window.wasCanceled();
+    };
+}
 
 } // namespace
 
@@ -36,7 +61,6 @@ PreviewWindow::PreviewWindow(std::shared_ptr<ReportJob> job, QWidget *opener)
     : QMainWindow(opener, Qt::Window), m_job(std::move(job))
 {
     buildActions();
-    setWindowTitle(QStringLiteral("Предварительный просмотр — %1").arg(m_job->title));
     auto prepared = std::make_unique<PreparedReport>();
     prepared->title = m_job->title;
     start(std::move(prepared));
@@ -45,7 +69,6 @@ PreviewWindow::PreviewWindow(std::shared_ptr<ReportJob> job, QWidget *opener)
 PreviewWindow::PreviewWindow(PreparedReport prepared, QWidget *opener) : QMainWindow(opener, Qt::Window)
 {
     buildActions();
-    setWindowTitle(QStringLiteral("Предварительный просмотр — %1").arg(prepared.title));
     start(std::make_unique<PreparedReport>(std::move(prepared)));
 }
 
@@ -182,11 +205,12 @@ void PreviewWindow::buildFindBar()
     m_findText = new QLineEdit(m_findBar);
     m_findText->setObjectName(QStringLiteral("FindText"));
     m_findBar->addWidget(m_findText);
-    connect(m_findText, &QLineEdit::returnPressed, this, [this] { findText(m_findText->text(), true); });
+    // Finding first finishes the preparation, which reads the report's sources.
+    connect(m_findText, &QLineEdit::returnPressed, this, guarded([this] { findText(m_findText->text(), true); }));
     connect(m_findBar->addAction(QStringLiteral("Далее")), &QAction::triggered, this,
-            [this] { findText(m_findText->text(), true); });
+            guarded([this] { findText(m_findText->text(), true); }));
     connect(m_findBar->addAction(QStringLiteral("Назад")), &QAction::triggered, this,
-            [this] { findText(m_findText->text(), false); });
+            guarded([this] { findText(m_findText->text(), false); }));
     m_findBar->hide();
 }
 
@@ -205,6 +229,7 @@ void PreviewWindow::start(std::unique_ptr<PreparedReport> prepared)
 {
     m_preparer.reset();
     m_prepared = std::move(prepared);
+    setWindowTitle(QStringLiteral("Предварительный просмотр — %1").arg(m_prepared->title));
     m_found = {0, -1};
     m_outline->clear();
     if (m_job) {
@@ -237,9 +262,10 @@ void PreviewWindow::finishPreparing()
     stopPreparing();
 }
 
-// Stops where it stands: the pages made so far stay.
+// Stops where it stands: the pages made so far stay, and the report says it is unfinished.
 void PreviewWindow::stopPreparing()
 {
+    if (preparing()) m_prepared->notes.append(Unfinished);
     m_timer->stop();
     m_stop->hide();
     m_preparer.reset();
@@ -273,22 +299,25 @@ void PreviewWindow::updateStatus()
 bool PreviewWindow::print(QPrinter &printer, const PdfExport::Progress &progress)
 {
     finishPreparing();
+    const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+    const int last = printer.toPage() > 0 ? std::min(printer.toPage(), m_prepared->pageCount()) : m_prepared->pageCount();
+    if (first >= last) return true;
     printer.setFullPage(true);
-    printer.setPageLayout(PagePainter::layoutOf(m_prepared->pages.front()));
+    const QString refused = QStringLiteral("Принтер не принимает размер страницы отчёта.");
+    if (!printer.setPageLayout(PagePainter::layoutOf(m_prepared->pages[first]))) throw AppError(refused);
     QPainter painter;
     if (!painter.begin(&printer))
         throw AppError(QStringLiteral("Не удалось начать печать. Проверьте, что принтер установлен и доступен."));
     PagePainter pages(*m_prepared);
-    const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-    const int last = printer.toPage() > 0 ? std::min(printer.toPage(), m_prepared->pageCount()) : m_prepared->pageCount();
     for (int i = first; i < last; ++i) {
         if (progress && !progress(i - first, last - first)) {
             printer.abort();
             return false;
         }
         if (i > first) {
-            printer.setPageLayout(PagePainter::layoutOf(m_prepared->pages[i]));
-            printer.newPage();
+            if (paperChanges(*m_prepared, i) && !printer.setPageLayout(PagePainter::layoutOf(m_prepared->pages[i])))
+                throw AppError(refused);
+            if (!printer.newPage()) throw AppError(QStringLiteral("Печать не удалась."));
         }
         pages.paint(painter, i, printer.resolution() / 25.4);
     }
@@ -297,32 +326,20 @@ bool PreviewWindow::print(QPrinter &printer, const PdfExport::Progress &progress
     return true;
 }
 
-PdfExport::Progress PreviewWindow::progressWindow(const QString &what)
+bool PreviewWindow::acceptUnfinished(const QString &question)
 {
-    auto *window = new QProgressDialog(what, QStringLiteral("Отменить"), 0, m_prepared->pageCount(), this);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::WindowModal);
-    window->setMinimumDuration(500);
-    QPointer<QProgressDialog> alive(window);
-    return [alive](int page, int pages) {
-        if (!alive) return false;
-        alive->setMaximum(pages);
-        alive->setValue(page);
-        if (alive->wasCanceled()) return false;
-        if (page + 1 >= pages) alive->close();
-        return true;
-    };
+    return !m_prepared->notes.contains(Unfinished) || dialogs().confirm(Unfinished + QStringLiteral(". ") + question);
 }
 
 void PreviewWindow::onPrint()
 {
     finishPreparing();
+    if (!acceptUnfinished(QStringLiteral("Напечатать то, что подготовлено?"))) return;
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     printer.setDocName(m_prepared->title);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Печать"));
-    dialog.setMinMax(1, m_prepared->pageCount());
-    if (dialog.exec() == QDialog::Accepted) print(printer, progressWindow(QStringLiteral("Печать…")));
+    if (!dialogs().choosePrinter(printer, m_prepared->pageCount())) return;
+    const auto progress = progressWindow(QStringLiteral("Печать…"), m_prepared->pageCount(), this);
+    print(printer, progressOf(*progress));
 }
 
 bool PreviewWindow::exportPdf(const QString &path, const PdfExport::Progress &progress)
@@ -333,8 +350,13 @@ bool PreviewWindow::exportPdf(const QString &path, const PdfExport::Progress &pr
 
 void PreviewWindow::onExportPdf()
 {
-    const QString path = dialogs().saveFile(QStringLiteral("Экспорт в PDF"), QString(), QStringLiteral("Файлы PDF|*.pdf"));
-    if (!path.isEmpty()) exportPdf(path, progressWindow(QStringLiteral("Экспорт в PDF…")));
+    finishPreparing();
+    if (!acceptUnfinished(QStringLiteral("Экспортировать то, что подготовлено?"))) return;
+    const QString path = Dialogs::withExtension(dialogs().saveFile(QStringLiteral("Экспорт в PDF"), QString(), PdfFilter),
+                                                PdfFilter);
+    if (path.isEmpty()) return;
+    const auto progress = progressWindow(QStringLiteral("Экспорт в PDF…"), m_prepared->pageCount(), this);
+    exportPdf(path, progressOf(*progress));
 }
 
 void PreviewWindow::savePrepared(const QString &path)
@@ -345,8 +367,10 @@ void PreviewWindow::savePrepared(const QString &path)
 
 void PreviewWindow::onSave()
 {
-    const QString path = dialogs().saveFile(QStringLiteral("Сохранить отчёт"), QString(),
-                                            QStringLiteral("Подготовленный отчёт|*.rkp"));
+    finishPreparing();
+    if (!acceptUnfinished(QStringLiteral("Сохранить то, что подготовлено?"))) return;
+    const QString path =
+        Dialogs::withExtension(dialogs().saveFile(QStringLiteral("Сохранить отчёт"), QString(), PreparedFilter), PreparedFilter);
     if (!path.isEmpty()) savePrepared(path);
 }
 
@@ -360,8 +384,7 @@ void PreviewWindow::openPrepared(const QString &path)
 
 void PreviewWindow::onOpen()
 {
-    const QString path = dialogs().openFile(QStringLiteral("Открыть отчёт"), QString(),
-                                            QStringLiteral("Подготовленный отчёт|*.rkp"));
+    const QString path = dialogs().openFile(QStringLiteral("Открыть отчёт"), QString(), PreparedFilter);
     if (!path.isEmpty()) openPrepared(path);
 }
 
@@ -385,11 +408,8 @@ void PreviewWindow::editText(int page, int item, const QString &text)
 
 void PreviewWindow::onEdit(int page, int item)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getMultiLineText(this, QStringLiteral("Изменить текст"), QStringLiteral("Текст:"),
-                                                        m_prepared->displayText(page, m_prepared->pages[page].texts[item]),
-                                                        &ok);
-    if (ok) editText(page, item, text);
+    QString text = m_prepared->displayText(page, m_prepared->pages[page].texts[item]);
+    if (dialogs().editText(QStringLiteral("Изменить текст"), QStringLiteral("Текст:"), text)) editText(page, item, text);
 }
 
 void PreviewWindow::setPage(const PageSetup &page)
@@ -406,20 +426,8 @@ void PreviewWindow::setPage(const PageSetup &page)
 
 void PreviewWindow::onPageSetup()
 {
-    const PageSetup &current = m_job->report.page;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::id(current.sizeMm(), QPageSize::Millimeter)),
-                                      current.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      current.margins, QPageLayout::Millimeter));
-    QPageSetupDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Параметры страницы"));
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QPageLayout layout = printer.pageLayout();
-    PageSetup chosen = current;
-    chosen.paper = QPageSize::key(layout.pageSize().id());
-    chosen.landscape = layout.orientation() == QPageLayout::Landscape;
-    chosen.margins = layout.margins(QPageLayout::Millimeter);
-    setPage(chosen);
+    QPageLayout layout = pageLayout(m_job->report.page);
+    if (dialogs().pageSetup(layout)) setPage(withLayout(m_job->report.page, layout));
 }
 
 void PreviewWindow::onZoomChosen(int index)

@@ -69,8 +69,9 @@ private:
     void onOpen();
     void onPageSetup();
     void onEdit(int page, int item);
-    // A progress window for a long output; the function it gives says whether to go on.
-    PdfExport::Progress progressWindow(const QString &what);
+    // True when the report is complete, or when the user answers the question about
+    // the unfinished one with "Да".
+    bool acceptUnfinished(const QString &question);
     void onZoomChosen(int index);
 
     std::shared_ptr<ReportJob> m_job;
