@@ -7,6 +7,7 @@
 #include "app/VerInfo.h"
 #include "app/Zastav.h"
 #include "cards/ExchangeTab.h"
+#include "cards/InsEditDopDoc.h"
 #include "cards/KardSale.h"
 #include "cards/KardSpros.h"
 #include "main/CurrencyCommands.h"
@@ -123,6 +124,7 @@ void createForms(const QString &programFolder)
     new TFSprSotrud;
     FKardSpros = new TFKardSpros(FZastav);
     FSelectColShow = new TFSelectColShow(FZastav);
+    FInsEditDopDoc = new TFInsEditDopDoc(FZastav);
     new TFSprFirm;
     new TFVerInfo;
     new TFAbout(QCoreApplication::applicationFilePath(), FZastav);
@@ -157,6 +159,7 @@ void destroyForms()
     // The windows are the main window's children and go with it.
     FKardSale = nullptr;
     FKardSpros = nullptr;
+    FInsEditDopDoc = nullptr;
     FCalendar = nullptr;
     FBaza = nullptr;
     FSelectColShow = nullptr;
