@@ -184,7 +184,7 @@ TEST(DocumentsTab, AddKeepsTheLastNameAndDate)
             });
             f.tab(kind)->BitBtn24->click();
             EXPECT_EQ(f.tab(kind)->DBGridEh2->model()->rowCount(), 2);
-            f.tab(kind)->DBGridEh2->dataset()->first();
+            f.tab(kind)->DBGridEh2->dataset()->locate("NameDopDoc", QStringLiteral("Паспорт"));
             f.answerDialog(Dialogs::No, [](TFInsEditDopDoc &d) {
                 EXPECT_EQ(d.windowTitle(), QStringLiteral("Документ Паспорт"));
                 EXPECT_TRUE(d.Image1->picture().isEmpty());
@@ -353,7 +353,8 @@ TEST(DocumentsTab, PrintsAllPicturesOfTheRequest)
 {
     Documents f;
     f.exec("INSERT INTO DopDocSale (IDBazaSale, NameDopDoc) VALUES (1, 'Без изображения')");
-    Statement st(DMDomlar->ADOConnection, "INSERT INTO DopDocSale (IDBazaSale, NameDopDoc, TypeDopDoc, DataDopDoc) VALUES (1, 'Телефон', 'jpg', ?)");
+    Statement st(DMDomlar->ADOConnection, "INSERT INTO DopDocSale (IDBazaSale, NameDopDoc, DateDopDoc, TypeDopDoc, DataDopDoc) "
+                                         "VALUES (1, 'Телефон', '2026-04-01', 'jpg', ?)");
     st.bind(1, jpegPhoto(400, 300, 6));
     st.step();
     f.exec("INSERT INTO DopDocSale (IDBazaSale, NameDopDoc, TypeDopDoc, DataDopDoc) VALUES (2, 'Не изображение', 'jpg', X'FFD8')", Sale);

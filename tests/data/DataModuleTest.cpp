@@ -311,6 +311,7 @@ TEST(DataModule, MissingIndexesAreAdded)
     TDMDomlar &dm = p.create();
     EXPECT_EQ(indexNames(dm.ADOConnection),
               QStringList({"BazaSaleKey", "BazaSprosForObmen", "BazaSprosKey", "BazaSprosVarMestKey",
-                           "BazaSprosVarMestLink", "DopDocSaleLink", "DopDocSprosLink", "SprKlientKey",
+                           "BazaSprosVarMestLink", "DopDocSaleLink", "DopDocSaleList", "DopDocSprosLink",
+                           "DopDocSprosList", "SprKlientKey",
                            "SprRaionKey", "SprSotrudKey", "SprStreetKey", "SprTownKey"}));
 }

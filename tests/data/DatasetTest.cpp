@@ -183,6 +183,7 @@ TEST(Dataset, PicturesAreReadFromTheDatabaseWhenAskedFor)
             "VALUES (1, 'План', 'jpg', X'FFD8AA'), (1, 'Без фото', '', NULL)");
     Table t(db.connection, "DopDocSale");
     t.open();
+    ASSERT_TRUE(t.locate("NameDopDoc", QStringLiteral("План")));
     const auto picture = [&] { return t.fieldByName("DataDopDoc").asBytes(); };
     const auto stored = [&] {
         Query q(db.connection, "SELECT DataDopDoc FROM DopDocSale WHERE rowid=1");
@@ -209,7 +210,7 @@ TEST(Dataset, PicturesAreReadFromTheDatabaseWhenAskedFor)
     EXPECT_EQ(stored(), QByteArray("\xFF\xD8\xDD"));
     EXPECT_EQ(picture(), QByteArray("\xFF\xD8\xDD"));
 
-    t.next();
+    ASSERT_TRUE(t.locate("NameDopDoc", QStringLiteral("Без фото")));
     EXPECT_TRUE(picture().isEmpty());
     EXPECT_TRUE(t.fieldByName("DataDopDoc").isNull());
 }
