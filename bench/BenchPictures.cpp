@@ -5,9 +5,7 @@
 //   bench_pictures [folder] [documents]   (the databases are made there once and reused)
 #include "BenchSupport.h"
 #include "cards/DocumentsTab.h"
-#include "cards/InsEditDopDoc.h"
 #include "cards/KardSale.h"
-#include "cards/PictureView.h"
 #include "data/Connection.h"
 #include "data/DataModule.h"
 #include "data/Statement.h"

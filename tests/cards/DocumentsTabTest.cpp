@@ -11,7 +11,6 @@
 #include "support/ProgramForms.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DateEdit.h"
-#include "widgets/NumberEdits.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
