@@ -1,5 +1,7 @@
 #include "cards/KardSale.h"
+#include "cards/DocumentsTab.h"
 #include "cards/ExchangeTab.h"
+#include "cards/InsEditDopDoc.h"
 #include "platform/ErrorReport.h"
 #include "data/DataModule.h"
 #include "directories/SprAdress.h"
@@ -51,7 +53,7 @@ TFKardSale::TFKardSale(QWidget *parent) : RequestCard(QStringLiteral("FKardSale"
                QStringLiteral("Оформление документов с продавцами недвижимости"),
                {{buildObjectTab(), QStringLiteral("Объект")}, {buildContractTab(), QStringLiteral("Договор")},
                 {TabObmen = new ExchangeTab(this), QStringLiteral("К обмену")},
-                {laterTab("TabDopDoc"), QStringLiteral("Доп. документы")}});
+                {TabDopDoc = new DocumentsTab(this, TFInsEditDopDoc::Sale), QStringLiteral("Доп. документы")}});
     resize(720, 560);
 }
 
@@ -134,12 +136,15 @@ void TFKardSale::bindSources()
     NameTown->setSource(list("DSSprTown"), "IDTown", "NameTown");
     NameRaion->setSource(list("DSSprRaion"), "IDRaion", "NameRaion");
     NameStreet->setSource(list("DSSprStreet"), "IDStreet", "NameStreet");
-    if (DMDomlar) TabObmen->bindSource();
+    if (!DMDomlar) return;
+    TabObmen->bindSource();
+    TabDopDoc->bindSource();
 }
 
 void TFKardSale::setDetailsVisible(bool visible)
 {
     TabObmen->setListVisible(visible);
+    TabDopDoc->setListVisible(visible);
 }
 
 // The address picker: the town, district and street current in the directory, each from its own list.

@@ -1,6 +1,7 @@
 #pragma once
 #include "cards/RequestCard.h"
 
+class DocumentsTab;
 class ExchangeTab;
 class QCheckBox;
 
@@ -23,8 +24,9 @@ public:
     QCheckBox *Lift, *Musor, *Osvobojdena;
     DecimalEdit *PriceRealt, *PriceUSDRealt, *PriceEURRealt;
     ExchangeTab *TabObmen;
+    DocumentsTab *TabDopDoc;
 
-    // The exchange list follows the register's current offer; a new offer hides it.
+    // The exchange and document lists follow the register's current offer; a new offer hides them.
     void setDetailsVisible(bool visible);
 
 private:

@@ -1,4 +1,6 @@
 #include "cards/KardSpros.h"
+#include "cards/DocumentsTab.h"
+#include "cards/InsEditDopDoc.h"
 #include "platform/ErrorReport.h"
 #include "data/DataModule.h"
 #include "data/Keys.h"
@@ -62,7 +64,7 @@ TFKardSpros::TFKardSpros(QWidget *parent) : RequestCard(QStringLiteral("FKardSpr
                QStringLiteral("Оформление документов с покупателем недвижимости"), QStringLiteral("Характеристики объектов"),
                {{buildObjectTab(), QStringLiteral("Объект")}, {buildPlacesTab(), QStringLiteral("Расположение")},
                 {buildContractTab(), QStringLiteral("Договор")},
-                {laterTab("TabDopDoc"), QStringLiteral("Доп. документы")}});
+                {TabDopDoc = new DocumentsTab(this, TFInsEditDopDoc::Demand), QStringLiteral("Доп. документы")}});
     resize(720, 540);
 }
 
@@ -162,6 +164,7 @@ void TFKardSpros::bindSources()
 {
     RequestCard::bindSources();
     if (!DMDomlar) return;
+    TabDopDoc->bindSource();
     DBGridVarMest->setDataset(&DMDomlar->table(QStringLiteral("ADOTBazaSprosVarMest")));
     DBGridVarMest->setColumns({place("NewNameTown", "Город"), place("NewNameRaion", "Район"), place("NewNameStreet", "Улица")});
     Table &variants = DMDomlar->table(QStringLiteral("ADOTBazaSprosVarMest"));
@@ -183,6 +186,7 @@ QString TFKardSpros::NotAllSelect() const
 void TFKardSpros::setDetailsVisible(bool visible)
 {
     DBGridVarMest->setVisible(visible);
+    TabDopDoc->setListVisible(visible);
     updateVariantButtons();
 }
 

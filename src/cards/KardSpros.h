@@ -2,6 +2,7 @@
 #include "cards/RequestCard.h"
 
 class DBGrid;
+class DocumentsTab;
 class Table;
 class QCheckBox;
 class QPushButton;
@@ -24,8 +25,9 @@ public:
     DecimalEdit *S_ObshMin, *S_ObshMax, *S_JilMin, *S_KuhMin, *H_PotolokMin;
     DBGrid *DBGridVarMest;
     QPushButton *BitBtn2, *BitBtn1, *BitBtn5;   // "Добавить", "Изменить", "Удалить"
+    DocumentsTab *TabDopDoc;
 
-    // The location-variant grid lists the rows of the demand on the card; a new demand hides it.
+    // The location-variant and document lists show the rows of the demand on the card; a new demand hides them.
     void setDetailsVisible(bool visible);
 
     // The location-variant buttons; they act only on variants of the demand on the card.

@@ -87,17 +87,6 @@ QPushButton *smallButton(const char *name, const QString &text)
     return b;
 }
 
-QWidget *laterTab(const char *name)
-{
-    auto *tab = named(new QWidget, name);
-    auto *v = new QVBoxLayout(tab);
-    auto *note = new QLabel(QStringLiteral("Будет доступно в следующей версии"));
-    note->setAlignment(Qt::AlignCenter);
-    note->setEnabled(false);
-    v->addWidget(note);
-    return tab;
-}
-
 } // namespace CardParts
 
 int currentKey(const QString &dataset, const QString &field)
@@ -297,6 +286,11 @@ bool RequestCard::requestStored() const
 {
     return !m_number->text().trimmed().isEmpty()
         && Keys::stored(DMDomlar->ADOConnection, tableName(), QStringLiteral("ID") + tableName(), m_number->value());
+}
+
+int RequestCard::requestNumber() const
+{
+    return m_number->value();
 }
 
 bool RequestCard::storedOrAskToStore()

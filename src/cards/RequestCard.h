@@ -39,6 +39,8 @@ public:
 
     // Whether the request with the card's number is stored (an empty number is not).
     bool requestStored() const;
+    int requestNumber() const;
+    IntegerEdit *numberEdit() const { return m_number; }
     // What is added to a request (variants, exchange demands) needs it stored: when it is
     // not, says so, and on "Да" starts closing the card, whose dialogue offers to store it.
     bool storedOrAskToStore();
@@ -97,8 +99,6 @@ void addRow(QGridLayout *grid, const QString &label, QWidget *widget);
 QWidget *lookupRow(QWidget *lookup, QWidget *pick, QWidget *clear);
 // A small button that Tab skips and Enter in a field never presses.
 QPushButton *smallButton(const char *name, const QString &text);
-// A tab whose contents come in a later version.
-QWidget *laterTab(const char *name);
 } // namespace CardParts
 
 // The key of the current row of a shared directory dataset; 0 for an empty list.

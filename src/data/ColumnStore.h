@@ -58,6 +58,10 @@ struct StoredColumn {
     std::vector<QString> texts;
     std::vector<QByteArray> blobs;
     std::vector<uint8_t> nulls;
+    // A deferred column (a table's pictures) is not read with the rows: a row's
+    // bytes are held only while the row is edited; otherwise they stay in the database.
+    bool deferred = false;
+    std::vector<uint8_t> held;
     // Short texts repeat (attribute words, names of towns): share one copy while
     // reading. A column whose texts turn out mostly distinct stops trying.
     std::unordered_map<std::string, QString, StringHash, std::equal_to<>> interned;
@@ -68,6 +72,7 @@ struct StoredColumn {
 
     void pushNull()
     {
+        if (deferred) held.push_back(1);
         nulls.push_back(1);
         if (usesNumbers(type)) nums.push_back(0);
         else if (type == FieldType::Binary) blobs.emplace_back();
@@ -88,9 +93,20 @@ struct StoredColumn {
         }
     }
 
+    bool holds(size_t i) const { return !deferred || held[i]; }
+    // Back to "in the database": the row's stored value is what counts now.
+    void release(size_t i)
+    {
+        if (!deferred) return;
+        held[i] = 0;
+        nulls[i] = 1;
+        blobs[i] = QByteArray();
+    }
+
     // The value has been converted to the column's type already.
     void set(size_t i, const QVariant &v)
     {
+        if (deferred) held[i] = 1;
         nulls[i] = isNullValue(v) ? 1 : 0;
         switch (type) {
         case FieldType::Integer:
@@ -107,6 +123,12 @@ struct StoredColumn {
     // read as the column's type (kept as no value, and the caller refuses the data).
     bool read(sqlite3_stmt *st, int col)
     {
+        if (deferred) {
+            held.push_back(0);
+            nulls.push_back(1);
+            blobs.emplace_back();
+            return true;
+        }
         const int kind = sqlite3_column_type(st, col);
         if (kind == SQLITE_NULL) { pushNull(); return true; }
         nulls.push_back(0);

@@ -105,6 +105,18 @@ int Dataset::addStoredField(const FieldInfo &field)
     return m_storedCount++;
 }
 
+void Dataset::deferField(int fieldIndex)
+{
+    m_columns.at(fieldIndex)->deferred = true;
+}
+
+bool Dataset::holdsValue(int physicalRow, int fieldIndex) const
+{
+    return m_columns.at(fieldIndex)->holds(size_t(physicalRow));
+}
+
+QVariant Dataset::readDeferred(int, int) const { return QVariant(); }
+
 void Dataset::fieldsFromStatement(sqlite3_stmt *stmt, int firstColumn)
 {
     const int n = sqlite3_column_count(stmt);
@@ -135,7 +147,7 @@ void Dataset::readRows(sqlite3_stmt *stmt, int firstColumn)
     // type of its first value that is not NULL, and integers when all are NULL.
     std::vector<int> untyped;
     for (int i = 0; i < m_storedCount; ++i)
-        if (!sqlite3_column_decltype(stmt, firstColumn + i)) untyped.push_back(i);
+        if (!sqlite3_column_decltype(stmt, firstColumn + i) && !m_columns[i]->deferred) untyped.push_back(i);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::erase_if(untyped, [&](int i) { return typeExpressionColumn(i, sqlite3_column_type(stmt, firstColumn + i)); });
@@ -300,8 +312,10 @@ int Dataset::currentPhysical() const
 QVariant Dataset::cellValue(int physical, int fieldIndex) const
 {
     const FieldInfo &f = m_fields[fieldIndex];
-    if (f.type != FieldType::Lookup)
-        return m_columns[fieldIndex]->get(size_t(physical));
+    if (f.type != FieldType::Lookup) {
+        const StoredColumn &c = *m_columns[fieldIndex];
+        return c.holds(size_t(physical)) ? c.get(size_t(physical)) : readDeferred(physical, fieldIndex);
+    }
     const Dataset *src = f.lookupSource.data();
     if (!src || !src->active()) return QVariant();
     if (f.lookupKeyField < 0 || f.lookupResultField < 0) {
@@ -654,10 +668,17 @@ void Dataset::restoreBackup()
         bumpVersion();
         emit rowChanged(m_current);
     }
+    releaseDeferred(m_editPhysical);
     m_backup.clear();
     m_editPhysical = -1;
     setState(State::Browse);
     emit currentChanged(m_current);
+}
+
+// An edit has ended: what the database holds is the value again.
+void Dataset::releaseDeferred(int physical)
+{
+    for (auto &c : m_columns) c->release(size_t(physical));
 }
 
 void Dataset::post()
@@ -672,6 +693,7 @@ void Dataset::post()
         restoreBackup();
         throw;
     }
+    releaseDeferred(m_editPhysical);
     m_backup.clear();
     const int stored = m_editPhysical;
     m_editPhysical = -1;

@@ -149,6 +149,8 @@ protected:
     virtual void load() = 0;
     virtual bool canModify() const { return false; }
     virtual QString describe() const { return objectName(); }
+    // The value of a deferred field of a row the dataset does not hold (see deferField).
+    virtual QVariant readDeferred(int physicalRow, int fieldIndex) const;
     // Writes a row to the database. Throw AppError on failure.
     virtual void storeInsert(int physicalRow);
     virtual void storeUpdate(int physicalRow);
@@ -156,6 +158,11 @@ protected:
 
     void clearStore();
     int addStoredField(const FieldInfo &field);
+    // A field read from the database only when a row's value is asked for (readDeferred),
+    // never kept longer than the row is edited. Its result column is NULL when rows are read.
+    void deferField(int fieldIndex);
+    // False for a deferred field whose value stays in the database: storing must not write it.
+    bool holdsValue(int physicalRow, int fieldIndex) const;
     // Declares one field per result column, typed from the declared SQL type.
     void fieldsFromStatement(sqlite3_stmt *stmt, int firstColumn);
     // Reads all rows; result column firstColumn + i feeds stored field i;
@@ -187,6 +194,7 @@ private:
     ViewRows viewRows() const;
     int newPhysicalRow();
     void restoreBackup();
+    void releaseDeferred(int physical);
     void bumpVersion() { ++m_version; }
     void reloadRows();
     void setState(State s);
@@ -238,6 +246,8 @@ protected:
     void load() override;
     bool canModify() const override { return true; }
     QString describe() const override;
+    // Pictures (binary columns) are read one row at a time, when asked for.
+    QVariant readDeferred(int physicalRow, int fieldIndex) const override;
     void storeInsert(int physicalRow) override;
     void storeUpdate(int physicalRow) override;
     void storeDelete(int physicalRow) override;

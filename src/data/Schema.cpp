@@ -159,6 +159,13 @@ QStringList createIndexSql()
         QStringLiteral("CREATE INDEX IF NOT EXISTS BazaSprosVarMestLink ON BazaSprosVarMest (IDBazaSpros)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS DopDocSaleLink ON DopDocSale (IDBazaSale)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS DopDocSprosLink ON DopDocSpros (IDBazaSpros)"),
+        // The document lists are read from these (they hold every column but the picture), never from
+        // the tables' pages, where each row shares its page with the start of its picture. Their texts
+        // are in binary order, which every tool shares, so no tool can find them out of order.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS DopDocSaleList ON DopDocSale "
+                       "(IDBazaSale, DateDopDoc, NameDopDoc COLLATE BINARY, TypeDopDoc COLLATE BINARY)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS DopDocSprosList ON DopDocSpros "
+                       "(IDBazaSpros, DateDopDoc, NameDopDoc COLLATE BINARY, TypeDopDoc COLLATE BINARY)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS BazaSaleKey ON BazaSale (IDBazaSale)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS BazaSprosKey ON BazaSpros (IDBazaSpros)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS BazaSprosVarMestKey ON BazaSprosVarMest (IDBazaSprosVarMest)"),

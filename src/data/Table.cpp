@@ -33,12 +33,19 @@ void Table::load()
 
     const TableDef *def = Schema::table(m_table);
     QStringList select{QStringLiteral("rowid")};
+    // Pictures stay in the database until a row's is asked for: opening costs no
+    // time or memory for them.
+    auto column = [this](const QString &name, FieldType type) -> QString {
+        if (type != FieldType::Binary) return '"' + name + '"';
+        deferField(storedFieldCount() - 1);
+        return QStringLiteral("NULL");
+    };
     if (def && def->declared) {
         for (const ColumnDef &c : def->columns) {
             if (!inFile(c.name))
                 throw AppError(QStringLiteral("В таблице «%1» базы данных нет колонки «%2».").arg(m_table, c.name));
             addStoredField(FieldInfo::stored(c.name, c.type, c.width));
-            select << '"' + c.name + '"';
+            select << column(c.name, c.type);
         }
     } else {
         for (const FileColumn &fc : fileColumns) {
@@ -47,7 +54,7 @@ void Table::load()
             if (known) { f.type = known->type; f.width = known->width; }
             else f.type = Schema::typeFromSql(fc.decl, &f.width);
             addStoredField(f);
-            select << '"' + fc.name + '"';
+            select << column(fc.name, f.type);
         }
     }
     // A detail dataset only ever shows rows whose link matches a parent key, so
@@ -89,12 +96,22 @@ void Table::storeInsert(int physicalRow)
         if (fieldInfo(i).type == FieldType::Counter) setCounter(physicalRow, i, id);
 }
 
+QVariant Table::readDeferred(int physicalRow, int fieldIndex) const
+{
+    Statement st(m_connection, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE rowid=?").arg(fieldInfo(fieldIndex).name, m_table));
+    st.bind(1, QVariant::fromValue<qlonglong>(rowId(physicalRow)));
+    if (!st.step() || sqlite3_column_type(st.handle(), 0) == SQLITE_NULL) return QVariant();
+    const void *bytes = sqlite3_column_blob(st.handle(), 0);
+    return QByteArray(static_cast<const char *>(bytes), sqlite3_column_bytes(st.handle(), 0));
+}
+
 void Table::storeUpdate(int physicalRow)
 {
     QStringList sets;
     std::vector<int> fields;
     for (int i = 0; i < storedFieldCount(); ++i) {
-        if (fieldInfo(i).type == FieldType::Counter) continue;
+        // A picture not changed in this edit is left as the database holds it.
+        if (fieldInfo(i).type == FieldType::Counter || !holdsValue(physicalRow, i)) continue;
         sets << '"' + fieldInfo(i).name + "\"=?";
         fields.push_back(i);
     }

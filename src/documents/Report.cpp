@@ -2,10 +2,11 @@
 #include "data/Dataset.h"
 #include "documents/DatasetReportSource.h"
 #include "platform/AppError.h"
+#include "report/PictureFile.h"
+#include "report/Preparer.h"
 #include "report/ReportFile.h"
 #include "report/ui/PreviewWindow.h"
 #include <QApplication>
-#include <QImage>
 
 TFReport *FReport = nullptr;
 
@@ -120,8 +121,8 @@ std::shared_ptr<ReportJob> TFReport::pictureJob(const QByteArray &picture) const
 {
     auto job = jobOf(QStringLiteral("Изображение"), RImage);
     Report &r = job->report;
-    const QImage image = QImage::fromData(picture);
-    if (image.isNull()) throw AppError(QStringLiteral("Файл не является изображением"));
+    const QSize image = PictureFile::header(picture).size;   // upright, as it prints
+    if (image.isEmpty()) throw AppError(QStringLiteral("Файл не является изображением"));
     r.page.landscape = image.width() > image.height();
     const QRectF area = r.page.printableMm();
     for (Band &b : r.bands)
@@ -137,11 +138,35 @@ std::shared_ptr<ReportJob> TFReport::pictureJob(const QByteArray &picture) const
     return job;
 }
 
-PreviewWindow *TFReport::preview(std::shared_ptr<ReportJob> job)
+PreparedReport TFReport::picturesPrepared(const std::vector<QByteArray> &pictures) const
+{
+    PreparedReport all;
+    all.title = QStringLiteral("Изображения");
+    for (const QByteArray &picture : pictures) {
+        const auto job = pictureJob(picture);
+        PreparedReport one;
+        Preparer(job->report, job->sourceList(), one).prepareAll();
+        const auto firstPicture = quint32(all.pictures.size());
+        for (QByteArray &bytes : one.pictures) all.pictures.push_back(std::move(bytes));
+        for (PreparedPage &page : one.pages) {
+            for (PictureItem &item : page.pictures) item.image += firstPicture;
+            for (TextItem &text : page.texts) text.style = quint16(all.styleIndex(one.styles[text.style]));
+            all.pages.push_back(std::move(page));
+        }
+    }
+    return all;
+}
+
+QWidget *TFReport::previewParent() const
 {
     // Over a modal window (a search window) the preview must be its child, or that window blocks it.
     QWidget *over = QApplication::activeModalWidget();
-    auto *w = new PreviewWindow(std::move(job), over ? over : m_opener);
+    return over ? over : m_opener;
+}
+
+PreviewWindow *TFReport::preview(std::shared_ptr<ReportJob> job)
+{
+    auto *w = new PreviewWindow(std::move(job), previewParent());
     w->show();
     return w;
 }
@@ -160,3 +185,10 @@ PreviewWindow *TFReport::OnRSearchForSpros(int variant)
 }
 
 PreviewWindow *TFReport::PrintPicture(const QByteArray &picture) { return preview(pictureJob(picture)); }
+
+PreviewWindow *TFReport::PrintPictures(const std::vector<QByteArray> &pictures)
+{
+    auto *w = new PreviewWindow(picturesPrepared(pictures), previewParent());
+    w->show();
+    return w;
+}

@@ -1,8 +1,10 @@
 #pragma once
+#include "report/PreparedReport.h"
 #include "report/ReportJob.h"
 #include <QByteArray>
 #include <QObject>
 #include <memory>
+#include <vector>
 
 class Dataset;
 class QWidget;
@@ -37,6 +39,8 @@ public:
     // RImage set up for one picture: orientation by its shape; scaled down into
     // the box only when larger than the page, otherwise at its own size; centred.
     std::shared_ptr<ReportJob> pictureJob(const QByteArray &picture) const;
+    // Every picture on a page of its own, each page turned as pictureJob turns it.
+    PreparedReport picturesPrepared(const std::vector<QByteArray> &pictures) const;
 
     // The register's two "Документ" buttons: the list as the dataset shows it.
     PreviewWindow *ShowSaleList(const Dataset &sale);
@@ -46,10 +50,13 @@ public:
     PreviewWindow *OnRSearchForSpros(int variant);
     // "Печать изображения": the picture file's bytes.
     PreviewWindow *PrintPicture(const QByteArray &picture);
+    // "Печать всех изображений": the pictures of a request's documents in one preview.
+    PreviewWindow *PrintPictures(const std::vector<QByteArray> &pictures);
 
     static Report builtIn(const QString &name);
 
 private:
+    QWidget *previewParent() const;
     PreviewWindow *preview(std::shared_ptr<ReportJob> job);
 
     SearchData m_searchForSale, m_searchForSpros;

@@ -7,6 +7,7 @@
 #include "app/VerInfo.h"
 #include "app/Zastav.h"
 #include "cards/ExchangeTab.h"
+#include "cards/InsEditDopDoc.h"
 #include "cards/KardSale.h"
 #include "cards/KardSpros.h"
 #include "main/CurrencyCommands.h"
@@ -130,6 +131,7 @@ void createForms(const QString &programFolder)
     new TFSprSotrud;
     FKardSpros = new TFKardSpros(FZastav);
     FSelectColShow = new TFSelectColShow(FZastav);
+    FInsEditDopDoc = new TFInsEditDopDoc(FZastav);
     new TFSprFirm;
     new TFVerInfo;
     new TFAbout(QCoreApplication::applicationFilePath(), FZastav);
@@ -164,6 +166,7 @@ void destroyForms()
     // The windows are the main window's children and go with it.
     FKardSale = nullptr;
     FKardSpros = nullptr;
+    FInsEditDopDoc = nullptr;
     FCalendar = nullptr;
     FBaza = nullptr;
     FSelectColShow = nullptr;

@@ -1,16 +1,26 @@
 #include "report/PagePainter.h"
 #include "report/ReportModel.h"
+#include "report/PictureFile.h"
+#include <QtMath>
 #include <QPainter>
 
-PagePainter::PagePainter(const PreparedReport &report) : m_report(report), m_pictures(report.pictures.size())
+PagePainter::PagePainter(const PreparedReport &report) : m_report(report), m_pictures(report.pictures.size()), m_reduced(report.pictures.size())
 {
     for (const TextStyle &s : report.styles) m_fonts.push_back(s.font());
 }
 
-const QImage &PagePainter::picture(quint32 index)
+const QImage &PagePainter::picture(quint32 index, QSize drawn)
 {
-    if (m_pictures[index].isNull()) m_pictures[index] = QImage::fromData(m_report.pictures[index]);
-    return m_pictures[index];
+    // A photograph is decoded no larger than it is drawn (a JPEG decodes faster so,
+    // and a preview of many keeps little), and again when it is drawn larger.
+    QImage &image = m_pictures[index];
+    const bool larger = image.width() < drawn.width() && image.height() < drawn.height();
+    if (image.isNull() || (m_reduced[index] && larger)) {
+        bool reduced = false;
+        image = PictureFile::readUpright(m_report.pictures[index], drawn, &reduced);
+        m_reduced[index] = reduced;
+    }
+    return image;
 }
 
 QPageLayout PagePainter::layoutOf(const PreparedPage &page)
@@ -32,7 +42,8 @@ void PagePainter::paint(QPainter &p, int pageIndex, double pxPerMm)
     for (const PictureItem &pic : page.pictures) {
         p.save();
         p.setClipRect(QRect(pic.cx, pic.cy, pic.cw, pic.ch), Qt::IntersectClip);
-        p.drawImage(QRect(pic.x, pic.y, pic.w, pic.h), picture(pic.image));
+        const QSize drawn(qCeil(pic.w * pxPerMm / 100), qCeil(pic.h * pxPerMm / 100));
+        p.drawImage(QRect(pic.x, pic.y, pic.w, pic.h), picture(pic.image, drawn));
         p.restore();
     }
     int currentStyle = -1;

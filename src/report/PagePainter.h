@@ -25,9 +25,10 @@ public:
     static QRectF rectMm(const TextItem &t) { return QRectF(t.x / 100.0, t.y / 100.0, t.w / 100.0, t.h / 100.0); }
 
 private:
-    const QImage &picture(quint32 index);
+    const QImage &picture(quint32 index, QSize drawn);
 
     const PreparedReport &m_report;
     std::vector<QFont> m_fonts;
     std::vector<QImage> m_pictures;
+    std::vector<uint8_t> m_reduced;   // decoded smaller than the picture is
 };

@@ -1,5 +1,6 @@
 #include "report/ReportModel.h"
 #include "report/Paper.h"
+#include "report/PictureFile.h"
 #include <QImage>
 
 QSizeF PageSetup::sizeMm() const
@@ -29,9 +30,10 @@ PictureBox *Report::findPicture(const QString &name) { return findObject<Picture
 
 QSizeF pictureOwnSizeMm(const QByteArray &data)
 {
-    const QImage image = QImage::fromData(data);
-    if (image.isNull()) return {};
+    const PictureFile::Header picture = PictureFile::header(data);
+    if (picture.size.isEmpty()) return {};
     static const int defaultDpm = QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
     const auto dpm = [](int stored) { return stored <= 0 || stored == defaultDpm ? 96 / 0.0254 : double(stored); };
-    return QSizeF(image.width() / dpm(image.dotsPerMeterX()) * 1000, image.height() / dpm(image.dotsPerMeterY()) * 1000);
+    return QSizeF(picture.size.width() / dpm(picture.dotsPerMeter.width()) * 1000,
+                  picture.size.height() / dpm(picture.dotsPerMeter.height()) * 1000);
 }

@@ -55,7 +55,7 @@ struct LineObject {
     ExtraAttributes extra;
 };
 
-// A picture's own size in millimetres: at the resolution stored in its file,
+// A picture's own size in millimetres, upright: at the resolution stored in its file,
 // 96 dpi when it stores none. Empty for bytes that are no picture.
 QSizeF pictureOwnSizeMm(const QByteArray &data);
 

@@ -93,6 +93,30 @@ TEST(DataModule, DatasetsAreOpenAndReachableByName)
     EXPECT_EQ(dm.table("ADOTBazaSpros").recordCount(), 3);
 }
 
+// The documents' pictures stay in the file when the data module opens and when
+// the register moves between requests: what a document shows is what the file holds.
+TEST(DataModule, DocumentPicturesStayInTheDatabase)
+{
+    ProgramFolder p;
+    TestDatabase seed;
+    seed.exec("INSERT INTO BazaSale (IDBazaSale) VALUES (1), (2)");
+    seed.exec("INSERT INTO BazaSpros (IDBazaSpros) VALUES (5)");
+    seed.exec("INSERT INTO DopDocSale (IDBazaSale, NameDopDoc, DataDopDoc) VALUES (1, 'a', X'01'), (2, 'b', X'02')");
+    seed.exec("INSERT INTO DopDocSpros (IDBazaSpros, NameDopDoc, DataDopDoc) VALUES (5, 'c', X'05')");
+    seed.connection.close();
+    QFile::copy(seed.path, p.data("domlar.mde"));
+    TDMDomlar &dm = p.create();
+    dm.ADOConnection.execute("UPDATE DopDocSale SET DataDopDoc=X'0A' || DataDopDoc");
+    dm.ADOConnection.execute("UPDATE DopDocSpros SET DataDopDoc=X'0A' || DataDopDoc");
+
+    EXPECT_EQ(dm.table("ADOTDopDocSpros").fieldByName("DataDopDoc").asBytes(), QByteArray("\x0A\x05"));
+    Table &docs = dm.table("ADOTDopDocSale");
+    EXPECT_EQ(docs.fieldByName("DataDopDoc").asBytes(), QByteArray("\x0A\x01"));
+    dm.table("ADOTBazaSale").next();
+    EXPECT_EQ(docs.fieldByName("NameDopDoc").asString(), "b");
+    EXPECT_EQ(docs.fieldByName("DataDopDoc").asBytes(), QByteArray("\x0A\x02"));
+}
+
 TEST(DataModule, DataIniPathWithAnyLetterCase)
 {
     struct Case { const char *name; QByteArray ini; };
@@ -287,6 +311,7 @@ TEST(DataModule, MissingIndexesAreAdded)
     TDMDomlar &dm = p.create();
     EXPECT_EQ(indexNames(dm.ADOConnection),
               QStringList({"BazaSaleKey", "BazaSprosForObmen", "BazaSprosKey", "BazaSprosVarMestKey",
-                           "BazaSprosVarMestLink", "DopDocSaleLink", "DopDocSprosLink", "SprKlientKey",
+                           "BazaSprosVarMestLink", "DopDocSaleLink", "DopDocSaleList", "DopDocSprosLink",
+                           "DopDocSprosList", "SprKlientKey",
                            "SprRaionKey", "SprSotrudKey", "SprStreetKey", "SprTownKey"}));
 }

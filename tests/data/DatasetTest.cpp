@@ -174,6 +174,47 @@ TEST(Dataset, BinaryFromFile)
     EXPECT_EQ(t.fieldByName("DataDopDoc").asBytes(), bytes);
 }
 
+// Pictures are not kept with the rows: each read goes to the database, an edit
+// writes a picture only when it was set, and a cancelled one leaves the stored one.
+TEST(Dataset, PicturesAreReadFromTheDatabaseWhenAskedFor)
+{
+    TestDatabase db;
+    db.exec("INSERT INTO DopDocSale (IDBazaSale, NameDopDoc, TypeDopDoc, DataDopDoc) "
+            "VALUES (1, 'План', 'jpg', X'FFD8AA'), (1, 'Без фото', '', NULL)");
+    Table t(db.connection, "DopDocSale");
+    t.open();
+    ASSERT_TRUE(t.locate("NameDopDoc", QStringLiteral("План")));
+    const auto picture = [&] { return t.fieldByName("DataDopDoc").asBytes(); };
+    const auto stored = [&] {
+        Query q(db.connection, "SELECT DataDopDoc FROM DopDocSale WHERE rowid=1");
+        q.open();
+        return q.fieldByName("DataDopDoc").asBytes();
+    };
+    db.exec("UPDATE DopDocSale SET DataDopDoc=X'FFD8BB' WHERE rowid=1");
+    EXPECT_EQ(picture(), QByteArray("\xFF\xD8\xBB"));   // not a copy made when the table opened
+
+    t.edit();
+    t.fieldByName("NameDopDoc").setString(QStringLiteral("План этажа"));
+    t.post();
+    EXPECT_EQ(stored(), QByteArray("\xFF\xD8\xBB"));    // a name changed, the picture kept
+
+    t.edit();
+    t.fieldByName("DataDopDoc").setValue(QByteArray("\xFF\xD8\xCC"));
+    EXPECT_EQ(picture(), QByteArray("\xFF\xD8\xCC"));   // the edited row shows what was set
+    t.cancel();
+    EXPECT_EQ(picture(), QByteArray("\xFF\xD8\xBB"));
+
+    t.edit();
+    t.fieldByName("DataDopDoc").setValue(QByteArray("\xFF\xD8\xDD"));
+    t.post();
+    EXPECT_EQ(stored(), QByteArray("\xFF\xD8\xDD"));
+    EXPECT_EQ(picture(), QByteArray("\xFF\xD8\xDD"));
+
+    ASSERT_TRUE(t.locate("NameDopDoc", QStringLiteral("Без фото")));
+    EXPECT_TRUE(picture().isEmpty());
+    EXPECT_TRUE(t.fieldByName("DataDopDoc").isNull());
+}
+
 // Ordering by a field list (text without regard to case), the filter F='V'
 // switched on and off, and the current record kept across both.
 TEST(Dataset, OrderAndFilter)

@@ -1,6 +1,9 @@
 #include "ReportData.h"
 #include "documents/DatasetReportSource.h"
 #include "report/Paper.h"
+#include "report/PagePainter.h"
+#include "support/Photos.h"
+#include <QPainter>
 #include <QBuffer>
 #include <QImage>
 #include <functional>
@@ -177,13 +180,20 @@ TEST(Preparer, GrownBandPushesTheNextOneDownAndBreaksThePage)
     EXPECT_EQ(printed, 40);
 }
 
+// Upright sizes: a phone photo stored 2000 × 1500 with the rotation 90° is a
+// 1500 × 2000 portrait picture. All of them store 96 dpi.
 TEST(Preparer, PicturePrint)
 {
-    struct Case { int w, h; bool landscape; bool stretched; };
-    const Case cases[] = {{2000, 1500, true, true}, {300, 400, false, false}};
+    struct Case { QByteArray picture; int w, h; bool landscape; bool stretched; };
+    const Case cases[] = {{png(2000, 1500), 2000, 1500, true, true},
+                          {png(300, 400), 300, 400, false, false},
+                          {jpegPhoto(2000, 1500), 2000, 1500, true, true},
+                          {jpegPhoto(2000, 1500, 6), 1500, 2000, false, true},
+                          {jpegPhoto(400, 300, 6), 300, 400, false, false}};
     TFReport reports;
     for (const Case &c : cases) {
-        const PreparedReport r = prepare(*reports.pictureJob(png(c.w, c.h)));
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const PreparedReport r = prepare(*reports.pictureJob(c.picture));
         ASSERT_EQ(r.pageCount(), 1);
         const PreparedPage &page = r.pages[0];
         EXPECT_EQ(page.width > page.height, c.landscape);
@@ -193,12 +203,52 @@ TEST(Preparer, PicturePrint)
             EXPECT_TRUE(p.w == p.cw || p.h == p.ch);   // fills the box one way, proportions kept
             EXPECT_NEAR(double(p.w) / p.h, double(c.w) / c.h, 0.01);
         } else {
-            EXPECT_EQ(p.w, qRound(c.w / 96.0 * 2540));  // its own size at 96 dpi
-            EXPECT_EQ(p.h, qRound(c.h / 96.0 * 2540));
+            EXPECT_NEAR(p.w, c.w / 96.0 * 2540, c.w * 0.1);   // its own size (dots per metre are whole numbers)
+            EXPECT_NEAR(p.h, c.h / 96.0 * 2540, c.h * 0.1);
         }
         EXPECT_NEAR(p.x - p.cx, (p.cw - p.w) / 2, 1);   // centred
         EXPECT_NEAR(p.y - p.cy, (p.ch - p.h) / 2, 1);
     }
+}
+
+// What a phone stored sideways is painted upright: the top of the stored picture
+// (red) is on the right once it is turned 90° clockwise.
+TEST(Preparer, PhonePhotoIsPaintedUpright)
+{
+    QImage stored(400, 300, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 400; ++x) stored.setPixel(x, y, qRgb(255, 0, 0));
+    TFReport reports;
+    const PreparedReport r = prepare(*reports.pictureJob(jpegPhoto(stored, 6)));
+    const PictureItem &p = r.pages[0].pictures[0];
+    QImage sheet(r.pages[0].width / 10, r.pages[0].height / 10, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    PagePainter(r).paint(painter, 0, 10);
+    painter.end();
+    const auto colourAt = [&](double fx, double fy) {
+        return QColor(sheet.pixel(int((p.x + fx * p.w) / 10), int((p.y + fy * p.h) / 10)));
+    };
+    EXPECT_GT(colourAt(0.75, 0.5).red(), 200);
+    EXPECT_GT(colourAt(0.25, 0.5).blue(), 200);
+    EXPECT_LT(colourAt(0.25, 0.5).red(), 60);
+}
+
+// "Печать всех изображений": a page per picture, each turned for its own picture.
+TEST(Preparer, AllPicturesOnePagePerPicture)
+{
+    TFReport reports;
+    const std::vector<QByteArray> pictures = {jpegPhoto(2000, 1500), jpegPhoto(2000, 1500, 6), png(300, 400)};
+    const PreparedReport r = reports.picturesPrepared(pictures);
+    ASSERT_EQ(r.pageCount(), 3);
+    QList<bool> landscape;
+    for (const PreparedPage &page : r.pages) {
+        landscape << (page.width > page.height);
+        ASSERT_EQ(page.pictures.size(), 1u);
+    }
+    EXPECT_EQ(landscape, QList<bool>({true, false, false}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(r.pictures.at(r.pages[i].pictures[0].image), pictures[i]);   // the bytes as stored
 }
 
 TEST(PreparedReportFile, SavesAndOpensTheSamePagesAndRejectsABrokenFile)

@@ -256,7 +256,7 @@ QString shell(const QString &path, const QByteArray &script)
 } // namespace
 
 // The file opens in the sqlcipher shell given the pinned settings: 4096-byte pages,
-// and the integer keys indexed (no text column).
+// and the integer keys indexed; a text column only in binary order, the same in every tool.
 TEST(MakeDatabase, OpensInTheShellWithThePinnedSettings)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable("sqlcipher").isEmpty()) << "needs the Debian package sqlcipher";
@@ -274,6 +274,8 @@ TEST(MakeDatabase, OpensInTheShellWithThePinnedSettings)
     Connection c;
     openExisting(c, path);
     for (const QString &index : rows(c, "SELECT name FROM sqlite_master WHERE type = 'index'"))
-        for (const QString &column : rows(c, QStringLiteral("PRAGMA index_info(%1)").arg(index)))
-            EXPECT_TRUE(column.section('|', 2).startsWith("ID")) << column.toStdString();
+        for (const QString &column : rows(c, QStringLiteral("PRAGMA index_xinfo(%1)").arg(index)))
+            if (column.section('|', 5) == "1") {   // a key column: seqno|cid|name|desc|coll|key
+                EXPECT_TRUE(column.section('|', 2).startsWith("ID") || column.section('|', 4, 4) == "BINARY") << column.toStdString();
+            }
 }
