@@ -394,6 +394,11 @@ TEST(Backup, HostileArchivesAreRefused)
         {"truncated", [](const DataFolder &, const QByteArray &db, const QString &zip) {
              return readAll(writeZip(zip, {{"domlar.mde", db}})).left(db.size() / 2);
          }, "файл не является ZIP-архивом"},
+        {"a database unpacking to far more than it packs", [](const DataFolder &, const QByteArray &, const QString &zip) {
+             return readAll(writeZip(zip, {{"domlar.mde", QByteArray(64 * 1024 * 1024, '\0')}}));
+         }, "распаковывается в 67108864 байт, во много раз больше"},
+        {"a settings file of megabytes", withEntry("BazaGrid.ini", QByteArray(2 * 1024 * 1024, 'x')),
+         "файл «BazaGrid.ini» в архиве слишком велик"},
         {"declared size too small", [](const DataFolder &, const QByteArray &db, const QString &zip) {
              QByteArray bytes = readAll(writeZip(zip, {{"domlar.mde", db}}));
              patchField(bytes, 22, 24, quint32(db.size() / 2));
