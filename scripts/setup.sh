@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, only when missing, the Debian packages the project needs (and any
-# named as arguments), then builds it.
+# named as arguments), then builds it (unless DOMLAR_SETUP_BUILD=0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,5 +29,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+[ "${DOMLAR_SETUP_BUILD:-1}" = 1 ] || exit 0
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOMLAR_WERROR="${DOMLAR_WERROR:-OFF}"
 cmake --build build -j2

@@ -25,8 +25,9 @@ std::optional<Money> rateFromLine(const QString &line)
 {
     QString text = line.mid(2).trimmed();
     text.replace(QLatin1Char('.'), QLatin1Char(','));
-    // Money::parse also takes grouping blanks and a point; a rate is plainer than that.
-    static const QRegularExpression plain(QStringLiteral("^[+-]?[0-9]+(,[0-9]*)?$"));
+    // Money::parse also takes grouping blanks, a point and a sign; a rate is plainer
+    // than that, and never below zero.
+    static const QRegularExpression plain(QStringLiteral("^[0-9]+(,[0-9]*)?$"));
     if (!plain.match(text).hasMatch()) return std::nullopt;
     return Money::parse(text);
 }

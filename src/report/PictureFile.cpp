@@ -31,6 +31,27 @@ QSize jfifDotsPerMeter(const QByteArray &b)
     return {};
 }
 
+// Whether every chunk of a PNG fits in the bytes there are: the PNG library allocates
+// what a chunk's length claims before it reads the chunk, gigabytes for a few bytes.
+bool pngChunksFit(const QByteArray &b)
+{
+    for (qsizetype at = 8; at + 12 <= b.size();) {
+        const quint32 length = (quint32(be16(b, at)) << 16) | quint32(be16(b, at + 2));
+        if (length > quint32(b.size() - at - 12)) return false;
+        if (b.mid(at + 4, 4) == "IEND") return true;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+// The formats pictures come in (photos, scans, pictures of report files), checked
+// before a decoder sees them; anything else is no picture here.
+bool readable(QImageReader &reader, const QByteArray &bytes)
+{
+    const QByteArray format = reader.format();
+    return format == "jpeg" || format == "bmp" || (format == "png" && pngChunksFit(bytes));
+}
+
 } // namespace
 
 Header header(const QByteArray &bytes)
@@ -40,6 +61,7 @@ Header header(const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     Header h;
+    if (!readable(reader, bytes)) return h;
     if (reader.format() != "jpeg") {
         // Other formats keep their resolution where only decoding finds it.
         reader.setAutoTransform(true);
@@ -63,6 +85,7 @@ QImage readUpright(const QByteArray &bytes, QSize atMost, bool *reduced)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     if (reduced) *reduced = false;
+    if (!readable(reader, bytes)) return {};
     const QSize stored = reader.size();
     if (atMost.isValid() && reader.format() == "jpeg" && stored.isValid()) {
         // The reduced size is that of the picture as stored, before it is turned.

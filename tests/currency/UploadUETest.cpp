@@ -172,6 +172,8 @@ TEST(UploadUE, FirstLineGivesTheRate)
         {"100\t26.5", 0, false},   // "0\t26.5" after the skip: not a rate alone
         {"1\t 27.5 ", 275000, true},
         {"1\t28.12.34", 0, false},
+        {"8\t-1.4", 0, false},   // a rate below zero
+        {"1\t922337203685477.9999", 0, false},   // past money's range
         {"1\t1 234,5", 0, false},
         {"", 0, false},
     };

@@ -2,9 +2,12 @@
 #include "documents/DatasetReportSource.h"
 #include "report/Paper.h"
 #include "report/PagePainter.h"
+#include "report/PictureFile.h"
 #include "support/Photos.h"
 #include <QPainter>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QtEndian>
 #include <cmath>
 #include <QImage>
@@ -549,5 +552,20 @@ TEST(Preparer, PicturePrintRefusesBytesThatAreNoPicture)
         } catch (const AppError &e) {
             EXPECT_EQ(e.text(), QStringLiteral("Файл не является изображением"));
         }
+    }
+}
+
+// Pictures the fuzzer found hurting a decoder (a PNG chunk claiming 1.6 GB) are no pictures.
+TEST(PictureFile, HarmfulInputsAreNoPictures)
+{
+    const QStringList found = QDir(DOMLAR_FUZZ_REGRESSIONS).entryList({"picture-*"}, QDir::Files);
+    ASSERT_FALSE(found.isEmpty());
+    for (const QString &name : found) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(QDir(DOMLAR_FUZZ_REGRESSIONS).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(PictureFile::header(bytes).size.isEmpty());
+        EXPECT_TRUE(PictureFile::readUpright(bytes).isNull());
     }
 }

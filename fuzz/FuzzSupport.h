@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/AppError.h"
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+
+// The fuzzer's bytes as a QByteArray (no copy).
+inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// Runs `read`; a refusal with AppError is a sound answer to a bad file, anything else
+// escapes and the fuzzer reports it.
+template <typename F>
+bool refusedOrRead(F &&read)
+{
+    try {
+        read();
+        return true;
+    } catch (const AppError &) {
+        return false;
+    }
+}
+
+// A property the target checks: broken, it stops the fuzzer with the input that broke it.
+inline void require(bool holds)
+{
+    if (!holds) std::abort();
+}
