@@ -34,7 +34,7 @@ TFCreateRep::TFCreateRep(QWidget *parent) : QDialog(parent)
     layout->setMenuBar(menu);
     layout->addWidget(ListBox1, 1);
     layout->addWidget(StatusBar1);
-    resize(480, 360);
+    resize(640, 360);
     FCreateRep = this;
 }
 

@@ -107,7 +107,19 @@ void markRuns(FlowParagraph &p, const ExpressionScope &scope, Found &found)
         runs.insert(runs.end(), pieces.begin(), pieces.end());
     }
     p.runs = std::move(runs);
-    if (!p.condition.isEmpty()) eachBracket(p.condition, scope, found, [](int, int, const QString &) {});
+}
+
+// A paragraph whose condition is empty whatever the rows hold never prints: an empty
+// variable there is the template's way of leaving the paragraph out, not a gap.
+bool hidden(const FlowParagraph &p, const ExpressionScope &scope)
+{
+    if (p.condition.trimmed().isEmpty()) return false;
+    const CompiledText condition = CompiledText::compile(p.condition, scope, DisplayFormat(), nullptr);
+    std::vector<std::vector<int>> fields(scope.sources.size());
+    condition.collectFields(fields);
+    if (std::any_of(fields.begin(), fields.end(), [](const auto &f) { return !f.empty(); })) return false;
+    const std::vector<int> rows(scope.sources.size(), -1);
+    return condition.evaluate(EvaluationState{scope.sources, rows, 0, QDate(), QTime(), 0}).trimmed().isEmpty();
 }
 
 struct Marker {
@@ -116,7 +128,8 @@ struct Marker {
     void operator()(TextBox &t) const { markText(t, scope, found); }
     void operator()(FlowText &f) const
     {
-        for (FlowParagraph &p : f.paragraphs) markRuns(p, scope, found);
+        for (FlowParagraph &p : f.paragraphs)
+            if (!hidden(p, scope)) markRuns(p, scope, found);
     }
     void operator()(PictureBox &) const {}
     void operator()(LineObject &) const {}

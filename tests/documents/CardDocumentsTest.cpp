@@ -33,6 +33,7 @@ const char *const Template = R"(<?xml version="1.0" encoding="UTF-8"?>
   <band kind="title" height="10">
     <flow x="0" y="0" w="190">
       <p><r>Дом: [Дом]; цена: [Цена клиента, руб.]; клиент: </r><r b="1">[ФИО клиента]</r><r>; агентство: [Наименование организации]; дата: [Дата договора]; [Нечто].</r></p>
+      <p if="[Корпус]"><r>Корпус [Корпус].</r></p>
     </flow>
   </band>
 </report>
@@ -41,7 +42,7 @@ const char *const Template = R"(<?xml version="1.0" encoding="UTF-8"?>
 struct CardDocumentForms : DocumentForms {
     CardDocumentForms()
     {
-        writeUtf8("Salecom.cgf", "Home=Дом\nPrice=Цена клиента, руб.\nKlient=Клиент\nDogBegin1=Дата договора\n");
+        writeUtf8("Salecom.cgf", "Home=Дом\nKorpus=Корпус\nPrice=Цена клиента, руб.\nKlient=Клиент\nDogBegin1=Дата договора\n");
         write("Договор.rkd", Template);
         FKardSale->Home->setText(QStringLiteral("Ленина 'А'"));
         FKardSale->Price->setValue(Money::fromInteger(1250));
@@ -79,7 +80,7 @@ TEST(CardDocuments, FillsTheCardsValuesAsTheyAreTheAgencyAndTheClient)
                                              "агентство: Агентство недвижимости \"Домлар\"; дата: «___» ______ 20__ г.;")))
         << text.toStdString();
     EXPECT_EQ(f.read("Договор.rkd"), before) << "the template file is never written";
-    EXPECT_EQ(r.notes, QStringList({"Неизвестное имя «Нечто»"}));
+    EXPECT_EQ(r.notes, QStringList({"Неизвестное имя «Нечто»"})) << "an empty [Корпус] only hides its paragraph";
     ASSERT_TRUE(styleOf(r, "[Нечто]"));
     EXPECT_NE(styleOf(r, "[Нечто]")->fill, 0u) << "highlighted";
     EXPECT_EQ(styleOf(r, "Борисов")->fill, 0u);
