@@ -87,8 +87,8 @@ TEST(CreateRep, DeleteWithNothingSelectedAndEditWithNothingSelected)
     f.write("dopdoc.sal", "A\r\n");
     f.dialogs.answerMessage(Dialogs::Yes);
     inConstructor(f, TemplateKind::Sale, [](TFCreateRep &w) {
-        w.ListBox1->clearSelection();
-        w.ListBox1->setCurrentItem(nullptr);
+        w.ListBox1->setCurrentRow(0);
+        w.ListBox1->clearSelection();   // a current row, but nothing selected
         press(w, "N3");   // nothing to delete: no question
         press(w, "N2");
     });
