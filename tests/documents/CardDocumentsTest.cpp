@@ -213,3 +213,12 @@ TEST(CardDocuments, TheDeliveredMapsNameEveryControlOnce)
         EXPECT_EQ(names.size(), count);
     }
 }
+
+TEST(CardDocuments, AListedTemplateWithoutItsFileGivesAnEmptyDocument)
+{
+    CardDocumentForms f;
+    const auto job = CardDocuments::documentJob(TemplateKind::Sale, "Нет такого", *FKardSale);
+    EXPECT_TRUE(job->report.bands.empty());
+    EXPECT_TRUE(printedText(prepared(*job)).trimmed().isEmpty());
+    EXPECT_FALSE(QFile::exists(f.data("Нет такого.rkd"))) << "generation writes no template";
+}
