@@ -11,6 +11,7 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <fcntl.h>
 #include <iterator>
@@ -367,6 +368,21 @@ void readEntry(zip_t *archive, zip_uint64_t index, const zip_stat_t &st,
         throw Damaged{QStringLiteral("файл «%1» короче объявленного размера (%2 байт).").arg(name).arg(st.size)};
 }
 
+// What an entry unpacks to is checked before a byte of it is written. The program's
+// database is encrypted and hardly packs at all, so a database that unpacks to many
+// times its packed size is no backup of it (a small archive would fill the disk);
+// the program's settings files are small.
+void checkUnpackedSize(const zip_stat_t &st, const QString &target)
+{
+    constexpr zip_uint64_t MaxPacking = 20, SmallEnough = 1024 * 1024;
+    if (st.size <= SmallEnough) return;
+    if (!isDatabaseName(target))
+        throw refused(QStringLiteral("файл «%1» в архиве слишком велик для файла настроек (%2 байт).").arg(target).arg(st.size));
+    if (!(st.valid & ZIP_STAT_COMP_SIZE) || st.size / MaxPacking > st.comp_size)
+        throw refused(QStringLiteral("файл «%1» в архиве распаковывается в %2 байт, во много раз больше, чем занимает в архиве; "
+                                     "это не резервная копия базы данных программы.").arg(target).arg(st.size));
+}
+
 zip_stat_t statEntry(zip_t *archive, zip_uint64_t index)
 {
     zip_stat_t st;
@@ -677,6 +693,9 @@ void Restore::extractAll(::zip *archive)
         if (targets.contains(target, Qt::CaseInsensitive))
             throw refused(QStringLiteral("файл «%1» записан в архиве дважды.").arg(target));
         targets << target;
+        checkUnpackedSize(st, target);
+        if (st.size > std::numeric_limits<zip_uint64_t>::max() - total)
+            throw refused(QStringLiteral("размеры файлов в архиве превышают любой диск."));
         total += st.size;
     }
     if (!std::any_of(targets.begin(), targets.end(), isDatabaseName))

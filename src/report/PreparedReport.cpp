@@ -3,6 +3,8 @@
 #include "report/Expression.h"
 #include "report/FontResolver.h"
 #include <QDataStream>
+#include <QtEndian>
+#include <cmath>
 #include <QFile>
 #include <QSaveFile>
 
@@ -29,12 +31,23 @@ void writeRecords(QDataStream &s, const std::vector<T> &v)
     s << quint32(v.size());
     s.writeRawData(reinterpret_cast<const char *>(v.data()), int(v.size() * sizeof(T)));
 }
+// Bounds a sound file never comes near (a full page holds a few thousand items);
+// a file claiming more is refused before anything of that size is allocated.
+constexpr quint32 MaxRecords = 100'000;                // of one kind on one page, or notes
+constexpr quint32 MaxPageBytes = 64 * 1024 * 1024;     // one page unpacked
+
+// Whether a count of records of `size` bytes each can be what follows in the stream.
+bool countFits(QDataStream &s, quint32 n, qint64 size)
+{
+    return s.status() == QDataStream::Ok && n <= MaxRecords && n * size <= s.device()->bytesAvailable();
+}
+
 template <typename T>
 bool readRecords(QDataStream &s, std::vector<T> &v)
 {
     quint32 n = 0;
     s >> n;
-    if (s.status() != QDataStream::Ok || n > 10'000'000) return false;
+    if (!countFits(s, n, sizeof(T))) return false;
     v.resize(n);
     return s.readRawData(reinterpret_cast<char *>(v.data()), int(n * sizeof(T))) == int(n * sizeof(T));
 }
@@ -85,8 +98,26 @@ QString pageFault(const PreparedPage &p, size_t styles, size_t pictures)
     return {};
 }
 
+// Each string takes at least its 4-byte length.
+bool readStrings(QDataStream &s, QStringList &list)
+{
+    quint32 n = 0;
+    s >> n;
+    if (!countFits(s, n, 4)) return false;
+    for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) s >> list.emplace_back();
+    return s.status() == QDataStream::Ok;
+}
+
+// A style the painter can turn into a font: a real size, a frame of sane width.
+bool soundStyle(const TextStyle &t)
+{
+    return std::isfinite(t.size) && t.size > 0 && t.size <= 1000 && t.frameWidth >= 0 && t.frameWidth <= 10000;
+}
+
 bool unpackPage(const QByteArray &packed, quint32 version, PreparedPage &p)
 {
+    // qUncompress allocates the size the packed bytes claim before it looks further.
+    if (packed.size() < 4 || qFromBigEndian<quint32>(packed.constData()) > MaxPageBytes) return false;
     const QByteArray bytes = qUncompress(packed);
     QDataStream s(bytes);
     s >> p.width >> p.height >> p.arena;
@@ -201,8 +232,12 @@ PreparedReport PreparedReport::load(QIODevice &device)
     if (magic != Magic) broken(QStringLiteral("не тот тип файла"));
     if (version < 1 || version > Version) broken(QStringLiteral("версия %1").arg(version));
     PreparedReport r;
-    s >> r.title >> r.notes >> count;
-    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) s >> r.styles.emplace_back();
+    s >> r.title;
+    if (!readStrings(s, r.notes)) broken(QStringLiteral("примечания"));
+    s >> count;
+    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i)
+        if (s >> r.styles.emplace_back(); s.status() == QDataStream::Ok && !soundStyle(r.styles.back()))
+            broken(QStringLiteral("стиль текста"));
     s >> count;
     for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) s >> r.pictures.emplace_back();
     s >> count;

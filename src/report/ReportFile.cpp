@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+#include <optional>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -43,11 +44,65 @@ quint8 frameBits(const QString &s)
     return f;
 }
 
+// Bounds no program-written file comes near.
+constexpr int MaxDepth = 64;
+constexpr int MaxAttributes = 1000;
+
+struct Position { qint64 line = 1, column = 0; };
+
+// Where the first element with more than MaxAttributes attributes starts, if any.
+// QXmlStreamReader checks an element's attributes against each other, in time that
+// grows with the square of their number, so such a file is refused before it reads.
+// Attributes are counted by their "=" outside quoted values; comments, CDATA
+// sections and declarations are skipped.
+std::optional<Position> crowdedElement(const QByteArray &xml)
+{
+    enum class In { Text, Tag, Quote, Skip } in = In::Text;
+    QByteArray skipEnd;
+    char quote = 0;
+    int count = 0;
+    Position at, tag;
+    for (qsizetype i = 0; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (c == '\n') at = {at.line + 1, 0};
+        else if ((c & 0xC0) != 0x80) ++at.column;
+        switch (in) {
+        case In::Text:
+            if (c != '<') break;
+        {
+            const QByteArrayView here = QByteArrayView(xml).sliced(i);
+            skipEnd = here.startsWith("<!--") ? "-->" : here.startsWith("<![CDATA[") ? "]]>"
+                    : here.startsWith("<?") ? "?>" : here.startsWith("<!") ? ">" : "";
+        }
+            in = skipEnd.isEmpty() ? In::Tag : In::Skip;
+            tag = at;
+            count = 0;
+            break;
+        case In::Tag:
+            if (c == '"' || c == '\'') { quote = c; in = In::Quote; }
+            else if (c == '>') in = In::Text;
+            else if (c == '=' && ++count > MaxAttributes) return tag;
+            break;
+        case In::Quote:
+            if (c == quote) in = In::Tag;
+            break;
+        case In::Skip:
+            if (c == skipEnd.back() && QByteArrayView(xml).first(i + 1).endsWith(skipEnd)) in = In::Text;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 // Reading: the reader walks one element at a time; attributes are taken by name
 // and whatever is left is kept as extra.
 class Reader {
 public:
-    explicit Reader(const QByteArray &xml) : m_xml(xml) {}
+    explicit Reader(const QByteArray &xml) : m_xml(xml)
+    {
+        if (const auto at = crowdedElement(xml))
+            failAt(*at, QStringLiteral("у элемента больше %1 атрибутов").arg(MaxAttributes));
+    }
 
     Report read()
     {
@@ -66,10 +121,10 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString &what)
+    [[noreturn]] void fail(const QString &what) { failAt({m_xml.lineNumber(), m_xml.columnNumber()}, what); }
+    [[noreturn]] static void failAt(Position at, const QString &what)
     {
-        throw AppError(QStringLiteral("Ошибка в файле отчёта (строка %1, столбец %2): %3")
-                           .arg(m_xml.lineNumber()).arg(m_xml.columnNumber()).arg(what));
+        throw AppError(QStringLiteral("Ошибка в файле отчёта (строка %1, столбец %2): %3").arg(at.line).arg(at.column).arg(what));
     }
     bool nextElement()
     {
@@ -281,15 +336,18 @@ private:
         if (m_xml.hasError()) fail(m_xml.errorString());
         return r;
     }
-    XmlNode readNode()
+    // An element this program does not know, kept whole. The nesting is limited:
+    // each level is a call here, and a file may not run the reader out of stack.
+    XmlNode readNode(int depth = 1)
     {
+        if (depth > MaxDepth) fail(QStringLiteral("вложенность элементов глубже %1").arg(MaxDepth));
         XmlNode n;
         n.name = m_xml.qualifiedName().toString();
         n.attributes = takeAll(m_xml.attributes());
         while (!m_xml.atEnd()) {
             m_xml.readNext();
             if (m_xml.isCharacters() && !m_xml.isWhitespace()) n.text += m_xml.text();
-            else if (m_xml.isStartElement()) n.children.push_back(readNode());
+            else if (m_xml.isStartElement()) n.children.push_back(readNode(depth + 1));
             else if (m_xml.isEndElement()) break;
         }
         if (m_xml.hasError()) fail(m_xml.errorString());

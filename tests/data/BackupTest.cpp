@@ -14,6 +14,10 @@
 #include <map>
 #include <optional>
 #include <zip.h>
+#include <QElapsedTimer>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -394,6 +398,11 @@ TEST(Backup, HostileArchivesAreRefused)
         {"truncated", [](const DataFolder &, const QByteArray &db, const QString &zip) {
              return readAll(writeZip(zip, {{"domlar.mde", db}})).left(db.size() / 2);
          }, "файл не является ZIP-архивом"},
+        {"a database unpacking to far more than it packs", [](const DataFolder &, const QByteArray &, const QString &zip) {
+             return readAll(writeZip(zip, {{"domlar.mde", QByteArray(64 * 1024 * 1024, '\0')}}));
+         }, "распаковывается в 67108864 байт, во много раз больше"},
+        {"a settings file of megabytes", withEntry("BazaGrid.ini", QByteArray(2 * 1024 * 1024, 'x')),
+         "файл «BazaGrid.ini» в архиве слишком велик"},
         {"declared size too small", [](const DataFolder &, const QByteArray &db, const QString &zip) {
              QByteArray bytes = readAll(writeZip(zip, {{"domlar.mde", db}}));
              patchField(bytes, 22, 24, quint32(db.size() / 2));
@@ -596,4 +605,114 @@ TEST(Backup, StaleTemporariesAreRemoved)
     f.dir.write("archives/Domlar010126.zip.Xy12Zq.part", "killed backup");
     Backup::saveArchive(f.data, f.dir.file("archives/Domlar020126.zip"));
     EXPECT_EQ(QDir(f.dir.file("archives")).entryList(QDir::Files), QStringList{"Domlar020126.zip"});
+}
+
+namespace {
+
+// Runs `work` in a child process and kills it after `delayUs` microseconds, unless it ended first.
+void killedAfter(qint64 delayUs, const std::function<void()> &work)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            work();
+        } catch (...) {
+        }
+        std::_Exit(0);
+    }
+    ::usleep(useconds_t(delayUs));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+// How long one run of `work` takes here, in microseconds.
+qint64 durationUs(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return std::max<qint64>(t.nsecsElapsed() / 1000, 1000);
+}
+
+// Adds offers numbered from..to-1 in one transaction (one opening: the key derivation is slow on purpose).
+void addOffers(const QString &database, int from, int to)
+{
+    Connection c;
+    c.open(Connection::connectionTextFor(database));
+    c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                             "INSERT INTO BazaSale (IDBazaSale) SELECT i FROM n").arg(from).arg(to - 1));
+}
+
+QStringList matching(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+// A backup killed at any point leaves no archive under its name, or a whole one, and the
+// database as it was; the next backup removes the killed ones' temporary files.
+TEST(BackupKillTest, KilledBackupLeavesNoArchiveOrAWholeOne)
+{
+    DataFolder f;
+    addOffers(f.database, 2, 3000);
+    const QByteArray database = readAll(f.database);
+    const QString archive = f.dir.file("copy.zip");
+    const qint64 us = durationUs([&] { Backup::saveArchive(f.data, archive); });
+    QFile::remove(archive);
+    std::mt19937 random(2026);
+    int whole = 0;
+    for (int i = 0; i < 50; ++i) {
+        const qint64 delay = qint64(random() % quint64(us * 6 / 5));
+        SCOPED_TRACE(delay);
+        killedAfter(delay, [&] { Backup::saveArchive(f.data, archive); });
+        if (QFileInfo::exists(archive)) {
+            const std::vector<Listed> entries = listZip(archive);
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].bytes, database);
+            QFile::remove(archive);
+            ++whole;
+        }
+        ASSERT_EQ(readAll(f.database), database);
+    }
+    Backup::saveArchive(f.data, archive);
+    EXPECT_EQ(matching(f.dir.path(), "*.part*"), QStringList());
+    EXPECT_EQ(f.files(), QStringList("domlar.mde"));
+    std::printf("killed backups: %d of 50 had finished\n", whole);
+}
+
+// A restore killed at any point leaves the old database or the new one, whole, and after
+// the next start nothing of the restore is left behind.
+TEST(BackupKillTest, KilledRestoreLeavesOneWholeDatabase)
+{
+    SwapFolder f;
+    addOffers(f.database, 10, 3000);
+    const QStringList oldOffers = DataFolder::offers(f.database), newOffers = {"1", "5"};
+    const qint64 us = durationUs([&] { Backup::Restore(f.zip, f.data); });
+    std::mt19937 random(2027);
+    int restored = 0;
+    for (int i = 0; i < 50; ++i) {
+        const qint64 delay = qint64(random() % quint64(us * 3 / 2));
+        SCOPED_TRACE(delay);
+        killedAfter(delay, [&] {
+            Backup::Restore restore(f.zip, f.data);
+            restore.swapIn(QDateTime::currentDateTime().addSecs(i));   // each kept copy a name of its own
+        });
+        Backup::recoverInterruptedRestore(f.data);
+        const QStringList offers = DataFolder::offers(f.database);
+        ASSERT_TRUE(offers == oldOffers || offers == newOffers) << offers.size();
+        restored += offers == newOffers;
+        ASSERT_EQ(matching(f.data, "domlar-restore-*"), QStringList());
+        for (const QString &kept : matching(f.data, "domlar-before-restore-*"))
+            ASSERT_TRUE(QFile::remove(f.data + "/" + kept));
+        if (offers == newOffers) {   // the old database back for the next round
+            Connection c;
+            c.open(Connection::connectionTextFor(f.database));
+            c.execute("DELETE FROM BazaSale WHERE IDBazaSale = 5");
+            addOffers(f.database, 10, 3000);
+        }
+    }
+    std::printf("killed restores: %d of 50 had put the new database in place\n", restored);
 }

@@ -5,6 +5,8 @@
 #include "support/Photos.h"
 #include <QPainter>
 #include <QBuffer>
+#include <QtEndian>
+#include <cmath>
 #include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
@@ -472,6 +474,66 @@ TEST(PreparedReportFile, RefusesItemsPointingOutside)
         } catch (const AppError &e) {
             EXPECT_EQ(e.text(), QStringLiteral("Файл подготовленного отчёта повреждён или имеет неизвестный формат "
                                                "(страница 1: %1).").arg(QString::fromUtf8(c.says)));
+        }
+    }
+}
+
+// Counts and sizes a hostile file claims are checked against what follows before
+// anything of their size is allocated, and numbers the painter cannot use are refused.
+TEST(PreparedReportFile, RefusesHostileCountsAndSizes)
+{
+    // A file's first fields as the program writes them, then whatever a case gives.
+    auto file = [](const std::function<void(QDataStream &)> &rest) {
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_4);
+        s << quint32(0x444B5250) << quint32(2) << QStringLiteral("Отчёт");
+        rest(s);
+        return bytes;
+    };
+    // A file of no styles and pictures and one page of these packed bytes.
+    auto onePage = [&](const QByteArray &packed) {
+        return file([&](QDataStream &s) { s << QStringList() << quint32(0) << quint32(0) << quint32(1) << packed; });
+    };
+    QByteArray claimingTexts;
+    {
+        QDataStream s(&claimingTexts, QIODevice::WriteOnly);
+        s << qint32(21000) << qint32(29700) << QString() << quint32(9'999'999);   // and no texts follow
+    }
+    QByteArray bigSize(4, '\0');
+    qToBigEndian<quint32>(1u << 30, bigSize.data());
+    TFReport reports;
+    PreparedReport crowded = prepare(*reports.pictureJob(png(30, 40)));
+    crowded.pages[0].lines.resize(100'001);
+    PreparedReport nanSize = crowded;
+    nanSize.pages[0].lines.clear();
+    nanSize.styles.push_back({});
+    nanSize.styles.back().size = std::nan("");
+    QBuffer crowdedBytes, nanBytes;
+    crowdedBytes.open(QIODevice::WriteOnly);
+    crowded.save(crowdedBytes);
+    nanBytes.open(QIODevice::WriteOnly);
+    nanSize.save(nanBytes);
+
+    struct Case { const char *name; QByteArray bytes; const char *says; };
+    const Case cases[] = {
+        {"notes claiming two thousand million", file([](QDataStream &s) { s << quint32(0x7fffffff); }), "примечания"},
+        {"a page claiming ten million texts", onePage(qCompress(claimingTexts)), "страница 1"},
+        {"a page claiming a gigabyte unpacked", onePage(bigSize + QByteArray(100, 'x')), "страница 1"},
+        {"a page of 100 001 lines", crowdedBytes.data(), "страница 1"},
+        {"a font size that is no number", nanBytes.data(), "стиль текста"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer in;
+        in.setData(c.bytes);
+        in.open(QIODevice::ReadOnly);
+        try {
+            PreparedReport::load(in);
+            ADD_FAILURE() << "opened";
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Файл подготовленного отчёта повреждён или имеет неизвестный формат (%1).")
+                                    .arg(QString::fromUtf8(c.says)));
         }
     }
 }

@@ -65,6 +65,33 @@ TEST(ReportFile, BrokenFileNamesLineAndColumn)
     }
 }
 
+// A file made to hurt the reader (deep nesting, thousands of attributes on one
+// element) is refused where it goes wrong, without running the reader out of stack.
+TEST(ReportFile, HostileShapesAreRefusedWhereTheyGoWrong)
+{
+    QByteArray deep = "<report>\n" + QByteArray("<x>").repeated(50000) + QByteArray("</x>").repeated(50000) + "</report>";
+    QByteArray wide = "<report>\n<band kind=\"title\" height=\"5\"><y";
+    for (int i = 0; i < 40000; ++i) wide += " a" + QByteArray::number(i) + "=\"1\"";
+    wide += "/></band></report>";
+    struct Case { const char *name; QByteArray xml; const char *says; };
+    const Case cases[] = {
+        {"deep", deep, "строка 2, столбец 195): вложенность элементов глубже 64"},
+        {"wide", wide, "строка 2, столбец 31): у элемента больше 1000 атрибутов"},
+    };
+    for (const Case &c : cases) {
+        try {
+            ReportFile::parse(c.xml);
+            ADD_FAILURE() << "no error for " << c.name;
+        } catch (const AppError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.says))) << e.text().toStdString();
+        }
+    }
+    // Up to the limits a file reads; signs in a comment are no attributes.
+    const QByteArray kept = "<report><!-- " + QByteArray("a=\"").repeated(2000) + " --><band kind=\"title\" height=\"5\">"
+                            + QByteArray("<x>").repeated(60) + QByteArray("</x>").repeated(60) + "</band></report>";
+    EXPECT_NO_THROW(ReportFile::parse(kept));
+}
+
 TEST(Variables, CategoriesAndSettingInPlaceOrAppending)
 {
     Variables v;
