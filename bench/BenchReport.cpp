@@ -1,12 +1,18 @@
 // First, a generated four-page contract of flowing text: 40 justified clauses
-// with 300 variables, prepared cold (the first time in the process) and warm.
+// with 300 variables, prepared cold (the first time in the process) and warm;
+// then the delivered sale agreement filled from a sale card over a stored offer,
+// from the card's document menu to the first page shown and to all pages prepared.
 // Then printing the list of offers over a large register, beside two floors
 // measured in the same run: a scan of the same rows and fields from the
 // dataset, and the same texts drawn with QPainter on a QPdfWriter in a plain loop.
 //   bench_report [folder] [--no-pdf] [--contract-only] [--contract-shot=page.png]
 //   (the demo database is made there once and reused; the shot is the contract's first page)
 #include "BenchSupport.h"
+#include "cards/KardSale.h"
 #include "data/DataModule.h"
+#include "main/Program.h"
+#include "platform/ScriptedDialogs.h"
+#include "register/Baza.h"
 #include "documents/DatasetReportSource.h"
 #include "documents/Report.h"
 #include "report/PagePainter.h"
@@ -18,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -194,6 +201,66 @@ void contractBench(const QString &shot)
                 all[10], cpu[10]);
 }
 
+struct DocumentTimes {
+    double firstPage = 0, allPages = 0;
+    int pages = 0;
+};
+
+// The sale card of the first offer, its document menu's first command (the delivered
+// sale agreement), the preview's first page painted, then every page prepared.
+DocumentTimes cardDocument()
+{
+    DocumentTimes times;
+    ScopedScriptedDialogs dialogs;
+    dialogs.answerModal([&](QWidget *card) {
+        card->show();
+        QElapsedTimer t;
+        t.start();
+        FKardSale->DopDoc->actions().value(0)->trigger();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<PreviewWindow *>(w)) {
+                QApplication::processEvents();
+                preview->pageView()->viewport()->repaint();
+                times.firstPage = ms(t);
+                preview->finishPreparing();
+                times.allPages = ms(t);
+                times.pages = preview->prepared().pageCount();
+                delete preview;
+            }
+        card->hide();
+        return 7;
+    });
+    DMDomlar->table(QStringLiteral("ADOTBazaSale")).first();
+    FBaza->BitBtn7Click();
+    return times;
+}
+
+void cardDocumentBench()
+{
+    QTemporaryDir folder;
+    Bench::demoDatabase(folder.path(), 300, 300, 100);
+    const QDir delivered(QStringLiteral(DOMLAR_DELIVERED_DATA));
+    for (const QString &name : delivered.entryList(QDir::Files))
+        QFile::copy(delivered.filePath(name), QDir(folder.path()).filePath(QStringLiteral("Data/") + name));
+    {
+        ScopedScriptedDialogs dialogs;
+        createForms(folder.path());
+    }
+    const DocumentTimes cold = cardDocument();
+    std::vector<double> first, all;
+    for (int i = 0; i < 10; ++i) {
+        const DocumentTimes warm = cardDocument();
+        first.push_back(warm.firstPage);
+        all.push_back(warm.allPages);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(all.begin(), all.end());
+    std::printf("delivered sale agreement from the sale card's menu: %d pages\n", cold.pages);
+    std::printf("  cold: first page shown %.1f ms, all pages prepared %.1f ms\n", cold.firstPage, cold.allPages);
+    std::printf("  warm (median of 10): first page shown %.1f ms, all pages prepared %.1f ms\n", first[5], all[5]);
+    destroyForms();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -204,6 +271,7 @@ int main(int argc, char **argv)
     const bool withPdf = !args.contains(QStringLiteral("--no-pdf"));
     const QStringList shot = args.filter(QRegularExpression(QStringLiteral("^--contract-shot=")));
     contractBench(shot.isEmpty() ? QString() : shot.front().section(QLatin1Char('='), 1));
+    cardDocumentBench();
     if (args.contains(QStringLiteral("--contract-only"))) return 0;
     const QStringList folders = args.filter(QRegularExpression(QStringLiteral("^[^-]")));
     const QString folder = folders.isEmpty() ? QDir::temp().filePath("domlar-bench-100k") : folders.front();

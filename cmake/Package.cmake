@@ -47,6 +47,7 @@ add_custom_target(domlar_package_files ALL DEPENDS ${delivered_db} ${icons} ${co
 install(TARGETS domlar domlar-makedb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS morvex RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/domlar)
 install(DIRECTORY ${DOMLAR_STAGE_DIR}/Data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/domlar/Data)
+install(DIRECTORY ${DOMLAR_DELIVERED_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/domlar/Data)
 install(FILES ${DOMLAR_PACKAGING_DIR}/domlar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${DOMLAR_ICON_SIZES})
   install(FILES ${DOMLAR_STAGE_DIR}/icons/${size}.png RENAME domlar.png

@@ -34,8 +34,8 @@ const QStringList &starterWords(const QString &listTable)
 
 const Descriptions &columnDescriptions(const QString &table)
 {
-    // Users pick these texts as template variables, so each reads on its own
-    // and none repeats within its table.
+    // Users pick these texts as template variables, so each reads on its own and
+    // none repeats in either table or in the cards' variable maps (one list holds them all).
     static const std::map<QString, Descriptions> all = {
         {"Firm", {
             {"IDFirm", "Код организации"},
@@ -43,33 +43,33 @@ const Descriptions &columnDescriptions(const QString &table)
             {"KPP", "КПП"},
             {"Name", "Наименование организации"},
             {"Nam", "Краткое наименование"},
-            {"RS", "Расчетный счет"},
+            {"RS", "Расчётный счёт"},
             {"Bank", "Банк"},
-            {"KS", "Корреспондентский счет"},
+            {"KS", "Корреспондентский счёт"},
             {"Bik", "БИК"},
-            {"FIOKass", "Кассир"},
-            {"FIOBuh", "Бухгалтер"},
-            {"FIORuk", "Руководитель"},
-            {"Adress", "Адрес фактический"},
-            {"AdressUrid", "Адрес юридический"},
-            {"TEL", "Телефон/факс"},
+            {"FIOKass", "ФИО кассира"},
+            {"FIOBuh", "ФИО главного бухгалтера"},
+            {"FIORuk", "ФИО руководителя"},
+            {"Adress", "Фактический адрес организации"},
+            {"AdressUrid", "Юридический адрес организации"},
+            {"TEL", "Телефон организации"},
             {"PassportSer", "Серия паспорта руководителя"},
             {"PassportNom", "Номер паспорта руководителя"},
-            {"PassportVidan", "Паспорт руководителя выдан"},
+            {"PassportVidan", "Кем выдан паспорт руководителя"},
         }},
         {"SprKlient", {
             {"IDKlient", "Код клиента"},
-            {"NameKlient", "Наименование клиента"},
+            {"NameKlient", "ФИО клиента"},
             {"AdressKlient", "Адрес клиента"},
             {"INNKlient", "ИНН клиента"},
             {"PassportSer", "Серия паспорта клиента"},
             {"PassportNom", "Номер паспорта клиента"},
-            {"PassportVidan", "Паспорт клиента выдан"},
+            {"PassportVidan", "Кем выдан паспорт клиента"},
             {"TelKlient", "Телефон клиента"},
-            {"RSKlient", "Расчетный счет клиента"},
+            {"RSKlient", "Расчётный счёт клиента"},
             {"BankKlient", "Банк клиента"},
-            {"DirKlient", "Руководитель клиента"},
-            {"KSKlient", "Корреспондентский счет клиента"},
+            {"DirKlient", "Руководитель организации клиента"},
+            {"KSKlient", "Корреспондентский счёт клиента"},
             {"KPPKlient", "КПП клиента"},
             {"BikKlient", "БИК клиента"},
         }},

@@ -1,4 +1,5 @@
 #include "documents/Report.h"
+#include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "documents/DatasetReportSource.h"
 #include "platform/AppError.h"
@@ -7,6 +8,7 @@
 #include "report/ReportFile.h"
 #include "report/ui/PreviewWindow.h"
 #include <QApplication>
+#include <QFileInfo>
 
 TFReport *FReport = nullptr;
 
@@ -85,6 +87,22 @@ TFReport::TFReport(QObject *parent)
 Report TFReport::builtIn(const QString &name)
 {
     return ReportFile::load(QStringLiteral(":/reports/%1.rkd").arg(name));
+}
+
+void TFReport::LoadDocument(const QString &path)
+{
+    RRegDocDop = QFileInfo::exists(path) ? ReportFile::load(path) : Report();
+}
+
+void TFReport::SaveDocument(const QString &path) const { ReportFile::save(RRegDocDop, path); }
+
+std::shared_ptr<ReportJob> TFReport::documentJob(const QString &title) const
+{
+    auto job = jobOf(title, RRegDocDop);
+    if (DMDomlar)
+        addSource(*job, QStringLiteral("Справочник организации"), DMDomlar->dataset(QStringLiteral("ADOTFirm")),
+                  DatasetReportSource::Rows::Current);
+    return job;
 }
 
 std::shared_ptr<ReportJob> TFReport::saleListJob(const Dataset &sale) const

@@ -55,9 +55,17 @@ public:
 
     static Report builtIn(const QString &name);
 
+    // The document of the templates: the file replaces it (a missing file leaves it
+    // empty); a file that cannot be read throws and leaves it as it was.
+    void LoadDocument(const QString &path);
+    void SaveDocument(const QString &path) const;
+    // A copy of the document with the agency's row as "Справочник организации".
+    std::shared_ptr<ReportJob> documentJob(const QString &title) const;
+
+    PreviewWindow *preview(std::shared_ptr<ReportJob> job);
+
 private:
     QWidget *previewParent() const;
-    PreviewWindow *preview(std::shared_ptr<ReportJob> job);
 
     SearchData m_searchForSale, m_searchForSpros;
     QWidget *m_opener = nullptr;

@@ -28,6 +28,8 @@
 #include "register/Baza.h"
 #include "register/ColumnChoice.h"
 #include "register/RegisterHalf.h"
+#include "documents/CardDocuments.h"
+#include "documents/CreateRep.h"
 #include "documents/Report.h"
 #include "register/SelectColShow.h"
 #include "search/SearchForSale.h"
@@ -36,6 +38,7 @@
 #include "platform/SingleInstance.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <optional>
 
 namespace {
@@ -74,6 +77,19 @@ void wireSearch()
                      guarded([] { FReport->OnRSearchForSale(1); }));
     QObject::connect(FSearchForSpros, &SearchWindow::documentRequested, FSearchForSpros,
                      guarded([] { FReport->OnRSearchForSpros(1); }));
+}
+
+// The document constructors of "Сервис" and the cards' document menus, rebuilt on every showing.
+void wireDocuments()
+{
+    FCreateRep->setCards(FKardSale, FKardSpros);
+    FZastav->setCommand(TFZastav::Command::SaleTemplates, [] { FCreateRep->Execute(TemplateKind::Sale); });
+    FZastav->setCommand(TFZastav::Command::PurchaseTemplates, [] { FCreateRep->Execute(TemplateKind::Purchase); });
+    const std::pair<RequestCard *, TemplateKind> cards[] = {{FKardSale, TemplateKind::Sale},
+                                                            {FKardSpros, TemplateKind::Purchase}};
+    for (const auto &[card, kind] : cards)
+        QObject::connect(card, &RequestCard::documentMenuRequested, card,
+                         guarded([card, kind] { CardDocuments::rebuildMenu(*card->DopDoc, kind, *card); }));
 }
 
 // Where the database is when it is not where it should be: the user's answer.
@@ -138,11 +154,13 @@ void createForms(const QString &programFolder)
     new TFSprAdress;
     new TFSearchForSale(FZastav);
     new TFSearchForSpros(FZastav);
+    new TFCreateRep(FZastav);
     for (RequestCard *card : {static_cast<RequestCard *>(FKardSale), static_cast<RequestCard *>(FKardSpros)})
         card->bindSources();
     QObject::connect(FSprFirm, &TFSprFirm::firmSaved, FZastav, guarded([] { FZastav->UpdateTitle(); }));
     wireCommands();
     wireSearch();
+    wireDocuments();
     wireBackupCommands();
     wireDirectoryCommands();
     wireCurrencyCommands();
@@ -172,6 +190,7 @@ void destroyForms()
     FSelectColShow = nullptr;
     FSearchForSale = nullptr;
     FSearchForSpros = nullptr;
+    FCreateRep = nullptr;
     delete FStart;
     FStart = nullptr;
     delete FZastav;

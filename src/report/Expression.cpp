@@ -135,9 +135,7 @@ struct CompiledText::Resolver {
     }
 };
 
-// The closing bracket of the one opening at `open`, skipping quoted text and
-// brackets inside it ([СуммаПрописью([Цена])]); -1 if none.
-static int closingBracket(const QString &text, int open)
+int closingBracket(const QString &text, int open)
 {
     bool quoted = false;
     int depth = 0;

@@ -14,6 +14,10 @@ constexpr char16_t TotalPagesMark = 0xE001;
 // СуммаПрописью, ЧислоПрописью, ДатаПрописью: a value written in words.
 enum class InWords : quint8 { None, Money, Number, Date };
 
+// The closing bracket of the one opening at `open`, skipping quoted text and
+// brackets inside it ([СуммаПрописью([Цена])]); -1 if none.
+int closingBracket(const QString &text, int open);
+
 // What the names of a report text can refer to.
 struct ExpressionScope {
     const std::vector<ReportSource *> &sources;

@@ -47,6 +47,7 @@ CompiledFlow CompiledFlow::compile(const FlowText &flow, const PageSetup &page, 
             s.bold = fr.bold;
             s.italic = fr.italic;
             s.underline = fr.underline;
+            s.fill = fr.fill.isValid() ? fr.fill.rgba() : 0;
             Run r;
             r.text = CompiledText::compile(fr.text, scope, DisplayFormat(), &out.notes);
             r.style = quint16(out.styleIndex(s));

@@ -1,5 +1,6 @@
 #pragma once
 #include "report/KeptXml.h"
+#include <QColor>
 #include <QRectF>
 #include <QString>
 #include <vector>
@@ -13,6 +14,7 @@ struct FlowRun {
     QString text;
     bool bold = false, italic = false, underline = false;
     double size = 0;           // points; 0: the flowing text's size
+    QColor fill;               // invalid: none (a highlighted value)
     ExtraAttributes extra;
 };
 

@@ -329,6 +329,8 @@ private:
         r.italic = flag(a, "i", false);
         r.underline = flag(a, "u", false);
         r.size = number(a, "size");
+        const QString fill = take(a, "fill");
+        if (!fill.isEmpty()) r.fill = QColor(fill);
         r.extra = a;
         r.text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
         if (m_xml.hasError()) fail(m_xml.errorString());
@@ -506,6 +508,7 @@ private:
             attrIf(r.italic, "i", QStringLiteral("1"));
             attrIf(r.underline, "u", QStringLiteral("1"));
             attrIf(r.size > 0, "size", mm(r.size));
+            attrIf(r.fill.isValid(), "fill", r.fill.name());
             attrs(r.extra);
             m_xml.writeCharacters(r.text);
             m_xml.writeEndElement();

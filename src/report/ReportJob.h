@@ -1,6 +1,7 @@
 #pragma once
 #include "report/ReportModel.h"
 #include "report/ReportSource.h"
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@ struct ReportJob {
     QString title;
     Report report;
     std::vector<std::unique_ptr<ReportSource>> sources;
+    QStringList notes;   // told in the preview's status with the preparation's own
 
     std::vector<ReportSource *> sourceList() const
     {

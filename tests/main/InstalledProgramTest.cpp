@@ -44,6 +44,10 @@ TEST(InstalledProgram, NewUserStartsOnTheDeliveredDatabase)
     EXPECT_TRUE(QFile::permissions(database) & QFile::WriteOwner);
     EXPECT_EQ(QFileInfo(dir.file("home/.local/share/domlar/Data/morvex.exe")).canonicalFilePath(),
               QFileInfo(prefix + "/libexec/domlar/morvex.exe").canonicalFilePath());
+    // The template lists, the starter templates and the variable maps come along too.
+    for (const QString name : {"dopdoc.sal", "dopdoc.spr", "Salecom.cgf", "Sproscom.cgf", "Акт осмотра объекта.rkd"})
+        EXPECT_EQ(fileHash(dir.file("home/.local/share/domlar/Data/" + name)), fileHash(DOMLAR_SOURCE_DIR "/dist/Data/" + name))
+            << name.toStdString();
     program.kill();
     program.waitForFinished();
 }

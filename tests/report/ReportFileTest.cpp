@@ -120,7 +120,7 @@ TEST(ReportFile, FlowingTextKeepsItsParagraphsRunsAndWhatItDoesNotKnow)
         "      <p align=\"justify\" hang=\"6\" after=\"2\" if=\"[Ипотека]\" widows=\"3\">\n"
         "        <r>[#]. Продавец </r>\n"
         "        <r b=\"1\" color=\"red\">[ФИО клиента]</r>\n"
-        "        <r> передаёт …</r>\n"
+        "        <r fill=\"#ffe65a\"> передаёт …</r>\n"
         "      </p>\n"
         "      <p align=\"center\" indent=\"10\" before=\"4\" keepnext=\"1\" keep=\"1\">\n"
         "        <r i=\"1\" u=\"1\" size=\"8\">Подписи</r>\n"
@@ -141,6 +141,7 @@ TEST(ReportFile, FlowingTextKeepsItsParagraphsRunsAndWhatItDoesNotKnow)
     ASSERT_EQ(clause.runs.size(), 3u);
     EXPECT_EQ(clause.runs[0].text, QStringLiteral("[#]. Продавец "));
     EXPECT_TRUE(clause.runs[1].bold);
+    EXPECT_EQ(clause.runs[2].fill, QColor(255, 230, 90));   // a highlighted run
     EXPECT_TRUE(signature.keepTogether && signature.keepWithNext);
     EXPECT_TRUE(signature.runs[0].italic && signature.runs[0].underline);
     EXPECT_EQ(signature.runs[0].size, 8);

@@ -233,6 +233,7 @@ void PreviewWindow::start(std::unique_ptr<PreparedReport> prepared)
     m_found = {0, -1};
     m_outline->clear();
     if (m_job) {
+        m_prepared->notes = m_job->notes;
         m_preparer = std::make_unique<Preparer>(m_job->report, m_job->sourceList(), *m_prepared);
         m_preparer->prepareSome(SliceMs);   // the first page at once
     }
