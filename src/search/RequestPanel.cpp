@@ -91,9 +91,12 @@ RequestPanel *RequestPanel::addSubPanel(const QString &title)
     return sub;
 }
 
+// A hidden panel reads nothing while the register moves; it reads when shown.
 void RequestPanel::refresh()
 {
     if (!m_dataset) return;
+    m_stale = !isVisible();
+    if (m_stale) return;
     for (const Binding &b : m_bindings) {
         if (auto *box = qobject_cast<QCheckBox *>(b.control))
             box->setChecked(m_dataset->recNo() >= 0 && m_dataset->fieldByName(b.field).asBool());
@@ -102,4 +105,10 @@ void RequestPanel::refresh()
             edit->setCursorPosition(0);   // a long text shows its beginning
         }
     }
+}
+
+void RequestPanel::showEvent(QShowEvent *event)
+{
+    QGroupBox::showEvent(event);
+    if (m_stale) refresh();
 }

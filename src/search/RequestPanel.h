@@ -25,11 +25,14 @@ public:
     void addRows(const std::vector<Row> &rows);
     // A nested panel over the same dataset, placed below the rows added so far.
     RequestPanel *addSubPanel(const QString &title);
-    // Shows the current row's values again.
+    // Shows the current row's values again (when shown: a hidden panel reads them on showing).
     void refresh();
 
     static QColor orange();
     static QColor blue();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct Binding { QWidget *control; QString field; };
@@ -38,4 +41,5 @@ private:
     QPointer<Dataset> m_dataset;
     QGridLayout *m_grid;
     std::vector<Binding> m_bindings;
+    bool m_stale = true;   // the values shown are not the current row's
 };

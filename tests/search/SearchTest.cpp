@@ -452,3 +452,22 @@ TEST(Search, PageSetupKeepsTheResultOnScreen)
     EXPECT_EQ(printed(preview->prepared()), before);
     delete preview;
 }
+
+// While the search window is hidden its panel reads nothing as the register moves;
+// shown, it shows the request the register stands on.
+TEST(Search, HiddenPanelShowsTheCurrentRequestWhenShown)
+{
+    Search f;
+    f.offers("IDBazaSale, NameType, Level", "(1, 'Дом', 3), (2, 'Квартира', 7)");
+    auto *level = FSearchForSale->findChild<QLineEdit *>("Level");
+    ASSERT_TRUE(level);
+    ASSERT_TRUE(f.sale().locate("IDBazaSale", 1));
+    FSearchForSale->show();
+    EXPECT_EQ(level->text(), "3");
+    FSearchForSale->hide();
+    ASSERT_TRUE(f.sale().locate("IDBazaSale", 2));
+    EXPECT_EQ(level->text(), "3");   // hidden: not read
+    FSearchForSale->show();
+    EXPECT_EQ(level->text(), "7");
+    FSearchForSale->hide();
+}
