@@ -267,7 +267,7 @@ int main(int argc, char **argv)
     if (!withPdf) return 0;
     const QString pdfPath = tmp.filePath("list.pdf");
     t.restart();
-    PdfExport::write(prepared, pdfPath);
+    PdfExport().write(prepared, pdfPath, {});
     const double pdf = ms(t);
     const double floorPdf = plainPdfMs(sale, tmp.filePath("plain.pdf"));
 

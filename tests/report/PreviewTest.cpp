@@ -1,5 +1,6 @@
 #include "ReportData.h"
 #include "report/PdfExport.h"
+#include <QMenu>
 #include "report/ui/PageView.h"
 #include "report/ui/PreviewWindow.h"
 #include "platform/ScriptedDialogs.h"
@@ -55,8 +56,12 @@ int pdfPages(const QString &path)
 // Presses a command of the preview's toolbar.
 void press(PreviewWindow &window, const QString &command)
 {
-    for (QAction *a : window.findChild<QToolBar *>("PreviewToolBar")->actions())
+    for (QAction *a : window.findChild<QToolBar *>("PreviewToolBar")->actions()) {
         if (a->text() == command) return a->trigger();
+        if (a->menu())
+            for (QAction *m : a->menu()->actions())
+                if (m->text() == command) return m->trigger();
+    }
     ADD_FAILURE() << "no command " << command.toStdString();
 }
 
@@ -113,7 +118,7 @@ TEST(Preview, PrintsThroughQPrinterAndExportsAPdfThatAReaderOpens)
     window.print(printer);
     EXPECT_EQ(pdfPages(data.dir.file("printed.pdf")), 3);
 
-    window.exportPdf(data.dir.file("list.pdf"));
+    window.exportTo(PdfExport(), data.dir.file("list.pdf"));
     EXPECT_EQ(pdfPages(data.dir.file("list.pdf")), 3);
     const QString text = poppler("pdftotext", {"-layout", data.dir.file("list.pdf"), "-"});
     EXPECT_TRUE(text.contains(QStringLiteral("Объекты на продажу"))) << text.left(300).toStdString();
@@ -128,14 +133,14 @@ TEST(Preview, FailedExportLeavesNoFileAndSaysWhy)
     data.addOffers(80);
     PreviewWindow window(data.reports.saleListJob(data.sale()));
     const QString path = data.dir.file("missing-folder/list.pdf");
-    EXPECT_THROW(window.exportPdf(path), AppError);
+    EXPECT_THROW(window.exportTo(PdfExport(), path), AppError);
     EXPECT_FALSE(QFile::exists(path));
 
     // Stopped on the second of three pages: nothing under the chosen name.
     ASSERT_EQ(window.prepared().pageCount(), 3);
     const QString stopped = data.dir.file("stopped.pdf");
     QList<int> asked;
-    EXPECT_FALSE(PdfExport::write(window.prepared(), stopped, [&asked](int page, int) {
+    EXPECT_FALSE(PdfExport().write(window.prepared(), stopped, {}, [&asked](int page, int) {
         asked << page;
         return page < 1;
     }));

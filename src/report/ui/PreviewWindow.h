@@ -1,5 +1,5 @@
 #pragma once
-#include "report/PdfExport.h"
+#include "report/Exporter.h"
 #include "report/PreparedReport.h"
 #include "report/ReportJob.h"
 #include <QMainWindow>
@@ -37,8 +37,10 @@ public:
 
     // Every page (or the printer's range) onto a printer set up by the caller;
     // progress(page, pages) returning false stops. False when stopped.
-    bool print(QPrinter &printer, const PdfExport::Progress &progress = {});
-    bool exportPdf(const QString &path, const PdfExport::Progress &progress = {});
+    bool print(QPrinter &printer, const Progress &progress = {});
+    // Every page in one format (what "Экспорт" does after asking); false when stopped.
+    bool exportTo(const Exporter &exporter, const QString &path, const ExportSettings &settings = {},
+                  const Progress &progress = {});
     void savePrepared(const QString &path);
     void openPrepared(const QString &path);
     void findText(const QString &text, bool forward);
@@ -64,7 +66,9 @@ private:
     void pagesChanged();
     void updateStatus();
     void onPrint();
-    void onExportPdf();
+    void onExport(const Exporter &exporter);
+    // The resolution of pictures of pages, asked until it is one the exporters take; false when cancelled.
+    bool askResolution(const QString &title);
     void onSave();
     void onOpen();
     void onPageSetup();
@@ -92,5 +96,6 @@ private:
     QLabel *m_status = nullptr;
     QPushButton *m_stop = nullptr;
     QAction *m_pageSetup = nullptr;
+    ExportSettings m_exportSettings;
     PreparedReport::Hit m_found{0, -1};
 };

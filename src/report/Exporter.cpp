@@ -1,0 +1,27 @@
+#include "report/Exporter.h"
+#include "platform/AppError.h"
+#include "report/HtmlExport.h"
+#include "report/JpegExport.h"
+#include "report/PdfExport.h"
+
+const std::vector<const Exporter *> &exporters()
+{
+    static const PdfExport pdf;
+    static const HtmlExport html;
+    static const JpegExport jpeg;
+    static const std::vector<const Exporter *> all{&pdf, &html, &jpeg};
+    return all;
+}
+
+const Exporter *exporterNamed(const QString &name)
+{
+    for (const Exporter *e : exporters())
+        if (e->name() == name) return e;
+    return nullptr;
+}
+
+
+void exportFailed(const QString &path, const QString &why)
+{
+    throw AppError(QStringLiteral("Не удалось сохранить файл «%1»: %2").arg(path, why));
+}
