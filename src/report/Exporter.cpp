@@ -3,13 +3,15 @@
 #include "report/HtmlExport.h"
 #include "report/JpegExport.h"
 #include "report/PdfExport.h"
+#include "report/XlsxExport.h"
 
 const std::vector<const Exporter *> &exporters()
 {
     static const PdfExport pdf;
     static const HtmlExport html;
     static const JpegExport jpeg;
-    static const std::vector<const Exporter *> all{&pdf, &html, &jpeg};
+    static const XlsxExport xlsx;
+    static const std::vector<const Exporter *> all{&pdf, &xlsx, &html, &jpeg};
     return all;
 }
 

@@ -2,6 +2,10 @@
 #include "report/HtmlExport.h"
 #include "report/JpegExport.h"
 #include "report/PdfExport.h"
+#include "report/XlsxExport.h"
+#include <QXmlStreamReader>
+#include <map>
+#include <zip.h>
 #include <QDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -105,4 +109,112 @@ TEST(Export, StoppedOrFailedExportLeavesNoFile)
         }
         EXPECT_EQ(filesIn(folder), QStringList()) << e->name().toStdString();
     }
+}
+
+namespace {
+
+// One entry of a ZIP file, read with libzip; empty when missing.
+QByteArray zipEntry(const QString &path, const char *entry)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip) return {};
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(zip, entry, 0, &st) == 0)
+        if (zip_file_t *f = zip_fopen(zip, entry, 0)) {
+            out.resize(qsizetype(st.size));
+            if (zip_fread(f, out.data(), st.size) != zip_int64_t(st.size)) out.clear();
+            zip_fclose(f);
+        }
+    zip_close(zip);
+    return out;
+}
+
+// The cells of a sheet: reference → (type attribute, value or inline text).
+struct SheetCell { QString type, value; };
+std::map<QString, SheetCell> sheetCells(const QByteArray &xml)
+{
+    std::map<QString, SheetCell> cells;
+    QXmlStreamReader r(xml);
+    QString ref;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement()) continue;
+        if (r.name() == u"c") {
+            ref = r.attributes().value("r").toString();
+            cells[ref].type = r.attributes().value("t").toString();
+        } else if (r.name() == u"v" || r.name() == u"t") {
+            cells[ref].value = r.readElementText();
+        }
+    }
+    return cells;
+}
+
+QString columnOf(const QString &ref) { return ref.left(ref.indexOf(QRegularExpression("\\d"))); }
+int rowOf(const QString &ref) { return ref.mid(columnOf(ref).size()).toInt(); }
+
+} // namespace
+
+// The sheet a user sums: typed numbers and dates under their headings, one heading row,
+// the page break kept, the title merged over the columns, the paper and margins set.
+TEST(Export, XlsxKeepsTypesColumnsAndPageBreaks)
+{
+    ExportData data;
+    const QString path = data.dir.file("list.xlsx");
+    ASSERT_TRUE(XlsxExport().write(data.prepared, path, {}));
+    const QByteArray xml = zipEntry(path, "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(xml.isEmpty());
+    const auto cells = sheetCells(xml);
+    auto find = [&cells](const QString &text) {
+        QStringList refs;
+        for (const auto &[ref, cell] : cells)
+            if (cell.value == text) refs << ref;
+        return refs;
+    };
+    ASSERT_EQ(find("Код заявки").size(), 1);   // the headings once, not on page 2
+    const QStringList price = find("Цена клиента $"), place = find("Расположение"), date = find("Дата");
+    ASSERT_EQ(price.size(), 1);
+    ASSERT_EQ(place.size(), 1);
+    const int headingRow = rowOf(price.front());
+    double sum = 0;
+    int numbers = 0, texts = 0, dates = 0;
+    for (const auto &[ref, cell] : cells) {
+        if (rowOf(ref) <= headingRow) continue;
+        if (columnOf(ref) == columnOf(price.front()) && !cell.value.isEmpty()) {
+            EXPECT_EQ(cell.type, QString()) << ref.toStdString();   // a number, not text
+            sum += cell.value.toDouble();
+            ++numbers;
+        }
+        if (columnOf(ref) == columnOf(place.front()) && cell.value == "Самара Кировский Победы") ++texts;
+        if (columnOf(ref) == columnOf(date.front()) && !cell.value.isEmpty()) {
+            EXPECT_EQ(cell.type, QString()) << ref.toStdString();
+            EXPECT_EQ(QDate(1899, 12, 30).addDays(cell.value.toInt()).month(), 11) << cell.value.toStdString();
+            ++dates;
+        }
+    }
+    EXPECT_EQ(numbers, 10);
+    EXPECT_DOUBLE_EQ(sum, 10005.0 * 55);   // PriceUSD of offers 1..10
+    EXPECT_EQ(texts, 10);
+    EXPECT_EQ(dates, 10);
+    EXPECT_EQ(find("Всего предложений: 10").size(), 1);
+
+    const QString sheet = QString::fromUtf8(xml);
+    // Page 2 begins after the eight rows of page 1, the headings and the title.
+    const auto rowBreak = QRegularExpression("<brk id=\"(\\d+)\"[^>]*man=\"1\"").match(sheet);
+    ASSERT_TRUE(rowBreak.hasMatch()) << sheet.right(600).toStdString();
+    const QStringList eighth = find("8");
+    ASSERT_FALSE(eighth.isEmpty());
+    EXPECT_EQ(rowBreak.captured(1).toInt(), rowOf(eighth.front()));
+    EXPECT_EQ(sheet.count("<brk "), 1);
+    // The title spans every column of the list.
+    const QString title = find("Объекты на продажу").value(0);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"%1:").arg(title))) << sheet.right(600).toStdString();
+    EXPECT_TRUE(sheet.contains("<pageSetup orientation=\"landscape\"")) << sheet.right(400).toStdString();
+    EXPECT_TRUE(sheet.contains("<pageMargins left=\"0.39")) << sheet.right(400).toStdString();   // 10 mm
+    // Bold headings, framed cells.
+    const QString styles = QString::fromUtf8(zipEntry(path, "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("<b/>"));
+    EXPECT_TRUE(styles.contains("<left style=\"thin\""));
+    EXPECT_TRUE(styles.contains("formatCode=\"dd.mm.yyyy\""));
 }
