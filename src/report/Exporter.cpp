@@ -3,6 +3,7 @@
 #include "report/HtmlExport.h"
 #include "report/JpegExport.h"
 #include "report/PdfExport.h"
+#include "report/RtfExport.h"
 #include "report/XlsxExport.h"
 
 const std::vector<const Exporter *> &exporters()
@@ -11,7 +12,8 @@ const std::vector<const Exporter *> &exporters()
     static const HtmlExport html;
     static const JpegExport jpeg;
     static const XlsxExport xlsx;
-    static const std::vector<const Exporter *> all{&pdf, &xlsx, &html, &jpeg};
+    static const RtfExport rtf;
+    static const std::vector<const Exporter *> all{&pdf, &xlsx, &rtf, &html, &jpeg};
     return all;
 }
 

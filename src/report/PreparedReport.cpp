@@ -9,10 +9,10 @@
 
 namespace {
 constexpr quint32 Magic = 0x444B5250;   // "DKRP"
-// 2: flow lines; 3: typed values and band parts. Older files still open.
+// 2: flow lines; 3: typed values, band parts and paragraph looks. Older files still open.
 constexpr quint32 Version = 3;
 static_assert(sizeof(TextItem) == 28 && sizeof(FlowLine) == 32 && sizeof(FlowPiece) == 12 &&
-              sizeof(TypedValue) == 16 && sizeof(BandPart) == 20);
+              sizeof(TypedValue) == 16 && sizeof(BandPart) == 20 && sizeof(ParagraphLook) == 32);
 constexpr quint8 BandKinds = 6;
 
 QDataStream &operator<<(QDataStream &s, const TextStyle &t)
@@ -55,6 +55,7 @@ QByteArray packPage(const PreparedPage &p)
     writeRecords(s, p.flowPieces);
     writeRecords(s, p.values);
     writeRecords(s, p.bands);
+    writeRecords(s, p.paragraphs);
     return qCompress(bytes);
 }
 
@@ -100,6 +101,9 @@ QString pageFault(const PreparedPage &p, size_t styles, size_t pictures)
             b.continued > 1 || !sane(0, b.y, 0, b.h))
             return QStringLiteral("полоса");
     }
+    for (const ParagraphLook &a : p.paragraphs)
+        if (a.align > 3 || a.continued > 1 || !sane(a.left, 0, a.width, 0) || !inRange(a.indent) || !inRange(a.hang))
+            return QStringLiteral("абзац");
     return {};
 }
 
@@ -110,7 +114,8 @@ bool unpackPage(const QByteArray &packed, quint32 version, PreparedPage &p)
     s >> p.width >> p.height >> p.arena;
     if (!readRecords(s, p.texts) || !readRecords(s, p.lines) || !readRecords(s, p.pictures)) return false;
     if (version >= 2 && (!readRecords(s, p.flowLines) || !readRecords(s, p.flowPieces))) return false;
-    if (version >= 3 && (!readRecords(s, p.values) || !readRecords(s, p.bands))) return false;
+    if (version >= 3 && (!readRecords(s, p.values) || !readRecords(s, p.bands) || !readRecords(s, p.paragraphs)))
+        return false;
     return s.status() == QDataStream::Ok;
 }
 
@@ -143,7 +148,8 @@ size_t PreparedPage::bytes() const
     return sizeof(*this) + texts.capacity() * sizeof(TextItem) + lines.capacity() * sizeof(LineItem) +
            pictures.capacity() * sizeof(PictureItem) + flowLines.capacity() * sizeof(FlowLine) +
            flowPieces.capacity() * sizeof(FlowPiece) + values.capacity() * sizeof(TypedValue) +
-           bands.capacity() * sizeof(BandPart) + size_t(arena.capacity()) * 2;
+           bands.capacity() * sizeof(BandPart) + paragraphs.capacity() * sizeof(ParagraphLook) +
+           size_t(arena.capacity()) * 2;
 }
 
 int PreparedReport::styleIndex(const TextStyle &style)

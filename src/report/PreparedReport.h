@@ -86,6 +86,18 @@ struct BandPart {            // 20 bytes
     quint32 reserved2 = 0;
 };
 
+// How a paragraph of a flowing text is set, once for each page it prints on,
+// for exporters that write paragraphs. Lengths are hundredths of a millimetre.
+struct ParagraphLook {       // 32 bytes
+    quint32 flow, paragraph; // as in FlowLine
+    qint32 left, width;      // the flowing text's edges on the page
+    qint32 indent, hang;     // where the first and the other lines start, from its left edge
+    qint16 before, after;    // space above and below
+    quint8 align;            // FlowAlign
+    quint8 continued;        // 1: begun on the page before
+    quint16 reserved = 0;
+};
+
 struct PreparedPage {
     qint32 width = 0, height = 0;
     std::vector<TextItem> texts;
@@ -93,6 +105,7 @@ struct PreparedPage {
     std::vector<PictureItem> pictures;
     std::vector<FlowLine> flowLines;
     std::vector<FlowPiece> flowPieces;
+    std::vector<ParagraphLook> paragraphs;   // of the flow lines, in the order printed
     std::vector<TypedValue> values;   // by text, ascending
     std::vector<BandPart> bands;      // from the top
     QString arena;

@@ -442,8 +442,21 @@ void Preparer::put(const CompiledBand &band, const Placement &at, qint32 from, q
 void Preparer::putFlow(const LaidFlow &flow, QPoint origin, quint32 serial, qint32 from, qint32 to)
 {
     PreparedPage &page = *m_page;
+    auto look = flow.paragraphs.begin();
+    int lastParagraph = -1;
     for (const LaidLine &l : flow.lines) {
+        const bool first = l.paragraph != lastParagraph;   // the paragraph's first line
+        lastParagraph = l.paragraph;
         if ((from > 0 && l.y < from) || l.y >= to) continue;
+        const bool newOnPage = page.paragraphs.empty() || page.paragraphs.back().flow != serial ||
+                               page.paragraphs.back().paragraph != quint32(l.paragraph);
+        if (newOnPage) {
+            while (look != flow.paragraphs.end() && look->index != l.paragraph) ++look;
+            if (look != flow.paragraphs.end())
+                page.paragraphs.push_back({serial, quint32(l.paragraph), origin.x(), flow.width, look->indent, look->hang,
+                                           qint16(look->before), qint16(look->after), quint8(look->align),
+                                           quint8(first ? 0 : 1)});
+        }
         const quint32 offset = quint32(page.arena.size());
         page.arena += l.text;
         const quint32 line = quint32(page.flowLines.size());

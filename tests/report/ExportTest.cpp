@@ -2,8 +2,11 @@
 #include "report/HtmlExport.h"
 #include "report/JpegExport.h"
 #include "report/PdfExport.h"
+#include "report/RtfExport.h"
 #include "report/XlsxExport.h"
 #include <QXmlStreamReader>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <zip.h>
 #include <QDir>
@@ -217,4 +220,152 @@ TEST(Export, XlsxKeepsTypesColumnsAndPageBreaks)
     EXPECT_TRUE(styles.contains("<b/>"));
     EXPECT_TRUE(styles.contains("<left style=\"thin\""));
     EXPECT_TRUE(styles.contains("formatCode=\"dd.mm.yyyy\""));
+}
+
+// A price edited in the preview is exported as typed there, no longer as the number.
+TEST(Export, XlsxWritesTextsEditedInThePreview)
+{
+    ExportData data;
+    const QStringList texts = pageTexts(data.prepared, 0);
+    const int price = int(texts.indexOf("10005"));
+    ASSERT_GE(price, 0);
+    data.prepared.setText(0, price, QStringLiteral("договорная"));
+    const QString path = data.dir.file("edited.xlsx");
+    ASSERT_TRUE(XlsxExport().write(data.prepared, path, {}));
+    const auto cells = sheetCells(zipEntry(path, "xl/worksheets/sheet1.xml"));
+    int edited = 0, old = 0;
+    for (const auto &[ref, cell] : cells) {
+        edited += cell.value == QStringLiteral("договорная") && cell.type == "inlineStr";
+        old += cell.value == "10005";
+    }
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(old, 0);
+}
+
+// The values and band parts go through the prepared-report file, and a file whose
+// value points past its texts is refused.
+TEST(Export, PreparedFileKeepsValuesAndBandsAndChecksThem)
+{
+    ExportData data;
+    const QString path = data.dir.file("list.rkp");
+    data.prepared.saveFile(path);
+    const PreparedReport back = PreparedReport::loadFile(path);
+    for (int p = 0; p < 2; ++p) {
+        const PreparedPage &a = data.prepared.pages[size_t(p)], &b = back.pages[size_t(p)];
+        ASSERT_EQ(a.values.size(), b.values.size());
+        ASSERT_EQ(a.bands.size(), b.bands.size());
+        EXPECT_EQ(std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(TypedValue)), 0);
+        EXPECT_EQ(std::memcmp(a.bands.data(), b.bands.data(), a.bands.size() * sizeof(BandPart)), 0);
+    }
+    // Page 1: title, column headings, eight rows; each row prints its code, date, rooms and price as values.
+    ASSERT_EQ(back.pages[0].bands.size(), 10u);
+    EXPECT_EQ(BandKind(back.pages[0].bands[0].kind), BandKind::Title);
+    EXPECT_EQ(BandKind(back.pages[0].bands[1].kind), BandKind::ColumnHeader);
+    EXPECT_EQ(back.pages[0].values.size(), 8u * 4);
+
+    struct Case { const char *what; std::function<void(PreparedPage &)> spoil; };
+    for (const Case &c : {Case{"value past the texts", [](PreparedPage &p) { p.values.back().text = quint32(p.texts.size()); }},
+                          Case{"unknown value kind", [](PreparedPage &p) { p.values.front().kind = 7; }},
+                          Case{"band past the texts", [](PreparedPage &p) { p.bands.back().texts = quint32(p.texts.size() + 1); }},
+                          Case{"unknown band kind", [](PreparedPage &p) { p.bands.front().kind = 6; }}}) {
+        PreparedReport spoilt = back;
+        c.spoil(spoilt.pages[1]);
+        spoilt.saveFile(path);
+        try {
+            PreparedReport::loadFile(path);
+            ADD_FAILURE() << c.what << " was taken";
+        } catch (const AppError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("страница 2"))) << c.what << ": " << e.text().toStdString();
+        }
+    }
+}
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The list as RTF: its paper turned landscape the way Word reads it, the texts in Cyrillic
+// for new and old readers, table rows for the bands, and one page break per page.
+TEST(Export, RtfListHasItsPaperTextsRowsAndPages)
+{
+    ExportData data;
+    const QString path = data.dir.file("list.rtf");
+    ASSERT_TRUE(RtfExport().write(data.prepared, path, {}));
+    const QByteArray rtf = readBytes(path);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1251"));
+    EXPECT_TRUE(rtf.trimmed().endsWith("}"));
+    EXPECT_TRUE(rtf.contains("\\fcharset204 Arial;"));
+    // 297 × 80 mm: 16838 × 4535 twips, landscape.
+    EXPECT_TRUE(rtf.contains("\\paperw16838\\paperh4535\\landscape")) << rtf.left(400).constData();
+    EXPECT_TRUE(rtf.contains("\\pgwsxn16838\\pghsxn4535"));
+    EXPECT_TRUE(rtf.contains("\\marglsxn567"));   // 10 mm
+    EXPECT_TRUE(rtf.contains("\\lndscpsxn"));
+    // "Дата" as Unicode with its Windows-1251 bytes, once per page.
+    EXPECT_EQ(rtf.count("\\u1044\\'c4\\u1072\\'e0\\u1090\\'f2\\u1072\\'e0\\cell"), 2);
+    for (char c : rtf) ASSERT_GE(uchar(c), 0) << "only ASCII";
+    EXPECT_EQ(rtf.count("\\page"), 1);
+    EXPECT_EQ(rtf.count("\\sect"), 1);   // the one section of the first page
+    // Rows the height of the bands, framed: the ten data rows and the summary's line 5 mm (283 twips) exactly.
+    EXPECT_EQ(rtf.count("\\trrh-283"), 11);
+    EXPECT_TRUE(rtf.contains("\\clbrdrl\\brdrs"));
+    // The cells where the boxes stand: "Код заявки" 20 mm wide from the margin.
+    EXPECT_TRUE(rtf.contains("\\cellx1134"));
+    EXPECT_TRUE(rtf.contains("10005\\cell"));
+}
+
+// A contract's flowing text comes out as paragraphs holding their runs, indents and alignment.
+TEST(Export, RtfContractHasParagraphsWithRuns)
+{
+    Report report;
+    FlowText flow;
+    flow.rect = QRectF(0, 0, 190, 0);
+    auto paragraph = [&flow](FlowAlign align, double indent, double hang, std::vector<std::pair<QString, bool>> runs) {
+        FlowParagraph &p = flow.paragraphs.emplace_back();
+        p.align = align;
+        p.indent = indent;
+        p.hang = hang;
+        for (auto &[text, bold] : runs) {
+            FlowRun &r = p.runs.emplace_back();
+            r.text = text;
+            r.bold = bold;
+        }
+    };
+    paragraph(FlowAlign::Center, 0, 0, {{"ДОГОВОР", true}});
+    QString clause = QStringLiteral("1. Продавец ");
+    for (int i = 0; i < 12; ++i) clause += QStringLiteral("передаёт в собственность покупателя квартиру ");
+    paragraph(FlowAlign::Justify, 0, 5, {{clause, false}, {"Иванов И. И.", true}, {" и получает плату.", false}});
+    paragraph(FlowAlign::Right, 10, 0, {{"Подпись", false}});
+    Band band;
+    band.kind = BandKind::Title;
+    band.height = 10;
+    band.objects.emplace_back(flow);
+    report.bands.push_back(band);
+    PreparedReport prepared;
+    Preparer(report, {}, prepared, QDate(2027, 3, 1)).prepareAll();
+    ASSERT_EQ(prepared.pageCount(), 1);
+    ASSERT_GT(prepared.pages[0].flowLines.size(), 4u);   // the clause wraps
+
+    TempDir dir;
+    const QString path = dir.file("contract.rtf");
+    ASSERT_TRUE(RtfExport().write(prepared, path, {}));
+    const QByteArray rtf = readBytes(path);
+    EXPECT_EQ(rtf.count("\\par\n"), 3) << rtf.constData();
+    EXPECT_FALSE(rtf.contains("\\trowd"));   // no table for flowing text
+    // The clause: justified, its other lines 5 mm in (283 twips), the first 5 mm out; the name bold in it.
+    const int clauseAt = int(rtf.indexOf("\\qj\\li283\\fi-283"));
+    ASSERT_GE(clauseAt, 0) << rtf.constData();
+    const QByteArray clauseRtf = rtf.mid(clauseAt, rtf.indexOf("\\par\n", clauseAt) - clauseAt);
+    EXPECT_EQ(clauseRtf.count("\\b "), 1);
+    // "Иванов" bold, right after the plain run; the text unbroken by the line ends.
+    EXPECT_TRUE(clauseRtf.contains(" }{\\plain\\f0\\fs20\\b \\u1048\\'c8\\u1074\\'e2")) << clauseRtf.constData();
+    EXPECT_EQ(clauseRtf.count("\\u1082\\'ea\\u1074\\'e2\\u1072\\'e0\\u1088\\'f0\\u1090\\'f2\\u1080\\'e8\\u1088\\'f0\\u1091\\'f3 "),
+              12);   // "квартиру " twelve times, whichever line each stood on
+    EXPECT_TRUE(rtf.contains("\\qc\\li0\\fi0"));
+    EXPECT_TRUE(rtf.contains("\\qr\\li0\\fi567"));
 }
