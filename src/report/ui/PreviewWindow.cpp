@@ -30,6 +30,13 @@ const QSize DefaultSize(1000, 760);
 const double Zooms[] = {0.5, 0.75, 1.0, 1.5, 2.0, 4.0};
 // The note a stopped preparation leaves: the report lacks its last pages and its summary.
 const QString Unfinished = QStringLiteral("Отчёт подготовлен не полностью");
+// The format of the last export in any preview: the quick export's.
+QString &lastFormat()
+{
+    static QString name = QStringLiteral("PDF");
+    return name;
+}
+
 const QString PreparedFilter = QStringLiteral("Подготовленный отчёт|*.rkp");
 
 // A window-modal progress window over `over`, for as long as the output runs.
@@ -355,14 +362,25 @@ bool PreviewWindow::askResolution(const QString &title)
     return false;
 }
 
-void PreviewWindow::onExport(const Exporter &exporter)
+void PreviewWindow::offerQuickExport()
+{
+    QAction *quick = new QAction(QStringLiteral("Быстрый экспорт"), m_toolBar);
+    m_toolBar->insertAction(m_toolBar->actions().value(4), quick);   // after "Экспорт"
+    connect(quick, &QAction::triggered, this, guarded([this] {
+        const Exporter *e = exporterNamed(lastFormat());
+        onExport(e ? *e : *exporters().front(), true);
+    }));
+}
+
+void PreviewWindow::onExport(const Exporter &exporter, bool quick)
 {
     finishPreparing();
     if (!acceptUnfinished(QStringLiteral("Экспортировать то, что подготовлено?"))) return;
     const QString title = QStringLiteral("Экспорт в ") + exporter.name();
     const QString path = Dialogs::withExtension(dialogs().saveFile(title, QString(), exporter.filter()), exporter.filter());
     if (path.isEmpty()) return;
-    if (exporter.usesResolution() && !askResolution(title)) return;
+    if (exporter.usesResolution() && !quick && !askResolution(title)) return;
+    lastFormat() = exporter.name();
     const auto progress = progressWindow(title + QStringLiteral("…"), m_prepared->pageCount(), this);
     exportTo(exporter, path, m_exportSettings, progressOf(*progress));
 }

@@ -46,6 +46,8 @@ public:
     void findText(const QString &text, bool forward);
     void editText(int page, int item, const QString &text);
     void setPage(const PageSetup &page);   // page setup: the report is prepared again
+    // Adds "Быстрый экспорт": one click exports in the format last used, asking only the file name.
+    void offerQuickExport();
 
     // The frame geometry of a window whose content wants `wanted` (frame around it):
     // no larger than the area, centred over `over`, kept on the area.
@@ -66,7 +68,8 @@ private:
     void pagesChanged();
     void updateStatus();
     void onPrint();
-    void onExport(const Exporter &exporter);
+    // Asks the file name (and the resolution, unless quick), then exports with a progress window.
+    void onExport(const Exporter &exporter, bool quick = false);
     // The resolution of pictures of pages, asked until it is one the exporters take; false when cancelled.
     bool askResolution(const QString &title);
     void onSave();
