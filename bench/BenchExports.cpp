@@ -5,15 +5,26 @@
 #include "report/JpegExport.h"
 #include "report/PagePainter.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <ctime>
 #include <xlsxwriter.h>
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+// CPU time of this process: steadier than the wall clock on a machine shared with others.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Clock {
+    double start = cpuMs();
+    double ms() const { return cpuMs() - start; }
+};
 
 // Lets the next peak-memory reading start from the memory in use now.
 void resetPeak()
@@ -27,8 +38,7 @@ double plainXlsxMs(const Dataset &ds, const QString &path)
 {
     const char *fields[] = {"IDBazaSale", "DateReg", "KolRoom", "Level", "LevelOf", "S_Obsh", "S_Jil", "S_Kuh",
                             "NewNameTown", "PriceUSD", "NewNameKlient"};
-    QElapsedTimer t;
-    t.start();
+    const Clock t;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
@@ -49,14 +59,13 @@ double plainXlsxMs(const Dataset &ds, const QString &path)
         }
     }
     workbook_close(book);
-    return ms(t);
+    return t.ms();
 }
 
 // The floor of HTML: the same texts written with QFile alone.
 double plainHtmlMs(const PreparedReport &r, const QString &path)
 {
-    QElapsedTimer t;
-    t.start();
+    const Clock t;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return 0;
     QByteArray page;
@@ -65,7 +74,7 @@ double plainHtmlMs(const PreparedReport &r, const QString &path)
         for (const TextItem &item : r.pages[p].texts) page += "<div>" + r.displayText(p, item).toUtf8() + "</div>\n";
         f.write(page);
     }
-    return ms(t);
+    return t.ms();
 }
 
 struct Timed { double ms, peakMiB; };
@@ -73,10 +82,9 @@ Timed timedExport(const Exporter &e, const PreparedReport &r, const QString &pat
 {
     resetPeak();
     const double before = Bench::currentMemoryMiB();
-    QElapsedTimer t;
-    t.start();
+    const Clock t;
     e.write(r, path, {});
-    const double elapsed = ms(t);
+    const double elapsed = t.ms();
     return {elapsed, Bench::peakMemoryMiB() - before};
 }
 
@@ -85,20 +93,20 @@ Timed timedExport(const Exporter &e, const PreparedReport &r, const QString &pat
 void exportsBench(const PreparedReport &prepared, const Dataset &sale, const QString &folder)
 {
     QDir().mkpath(folder);
-    std::printf("exports of %d pages into %s (peak: above the memory in use before):\n", prepared.pageCount(),
+    std::printf("exports of %d pages into %s (CPU time; peak: above the memory in use before):\n", prepared.pageCount(),
                 qPrintable(folder));
     const Timed xlsx = timedExport(*exporterNamed(QStringLiteral("Excel")), prepared, folder + "/list.xlsx");
     resetPeak();
     const double xlsxBefore = Bench::currentMemoryMiB();
     const double xlsxFloor = plainXlsxMs(sale, folder + "/plain.xlsx");
-    std::printf("  XLSX: %.0f ms, peak +%.0f MiB; floor, libxlsxwriter alone: %.0f ms, peak +%.0f MiB; ratio %.2f\n",
+    std::printf("  XLSX: %.0f ms, peak +%.1f MiB; floor, libxlsxwriter alone: %.0f ms, peak +%.1f MiB; ratio %.2f\n",
                 xlsx.ms, xlsx.peakMiB, xlsxFloor, Bench::peakMemoryMiB() - xlsxBefore, xlsx.ms / xlsxFloor);
     const Timed html = timedExport(*exporterNamed(QStringLiteral("HTML")), prepared, folder + "/list.html");
     const double htmlFloor = plainHtmlMs(prepared, folder + "/plain.html");
-    std::printf("  HTML: %.0f ms, peak +%.0f MiB, %.0f MiB; floor, QFile alone: %.0f ms; ratio %.2f\n", html.ms,
+    std::printf("  HTML: %.0f ms, peak +%.1f MiB, %.0f MiB; floor, QFile alone: %.0f ms; ratio %.2f\n", html.ms,
                 html.peakMiB, QFileInfo(folder + "/list.html").size() / 1048576.0, htmlFloor, html.ms / htmlFloor);
     const Timed rtf = timedExport(*exporterNamed(QStringLiteral("RTF")), prepared, folder + "/list.rtf");
-    std::printf("  RTF: %.0f ms, peak +%.0f MiB, %.0f MiB\n", rtf.ms, rtf.peakMiB,
+    std::printf("  RTF: %.0f ms, peak +%.1f MiB, %.0f MiB\n", rtf.ms, rtf.peakMiB,
                 QFileInfo(folder + "/list.rtf").size() / 1048576.0);
     PreparedReport first50;
     first50.styles = prepared.styles;
@@ -109,12 +117,11 @@ void exportsBench(const PreparedReport &prepared, const Dataset &sale, const QSt
         exporterNamed(QString::fromLatin1(name))->write(first50, folder + "/list50." + QByteArray(name).toLower().replace("excel", "xlsx"), {});
     std::printf("  the first 50 pages as list50.rtf, list50.xlsx and list50.pdf (for scripts/check-exports.sh)\n");
     PagePainter painter(prepared);
-    QElapsedTimer t;
     for (int dpi : {96, 150, 300}) {
         JpegExport::pageImage(painter, prepared, 1, dpi);   // fonts and caches warm
-        t.restart();
+        const Clock t;
         const int pages = 10;
         for (int p = 1; p <= pages; ++p) JpegExport::pageImage(painter, prepared, p, dpi).save(folder + "/page.jpg", "jpeg", 90);
-        std::printf("  JPEG, one page at %d dpi: %.1f ms (drawn and written)\n", dpi, ms(t) / pages);
+        std::printf("  JPEG, one page at %d dpi: %.1f ms (drawn and written)\n", dpi, t.ms() / pages);
     }
 }

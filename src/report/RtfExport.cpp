@@ -246,6 +246,10 @@ void RtfWriter::writeRows(QByteArray &out, std::vector<Box> boxes, qint32 top, q
             appendText(texts, b.text);
             texts += "\\cell";
         }
+        if (cells.isEmpty()) {   // no box here: a row without cells would end the table for a reader
+            writeSpace(out, y1 - y0);
+            continue;
+        }
         out += "\\trowd\\trgaph0\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(y1 - y0))) +
                "\\trpaddl28\\trpaddr28\\trpaddfl3\\trpaddfr3\\trpaddt0\\trpaddb0\\trpaddft3\\trpaddfb3" + cells +
                "\n" + texts + "\\row\n";

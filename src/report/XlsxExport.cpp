@@ -28,11 +28,13 @@ std::vector<qint32> snapped(std::vector<qint32> edges)
     return out;
 }
 
-// The index of the snapped edge at (or just before) x.
+// The index of the snapped edge nearest to x.
 int edgeAt(const std::vector<qint32> &edges, qint32 x)
 {
-    const auto it = std::upper_bound(edges.begin(), edges.end(), x + Snap / 2);
-    return std::max(0, int(it - edges.begin()) - 1);
+    const auto it = std::lower_bound(edges.begin(), edges.end(), x);
+    if (it == edges.end()) return std::max(0, int(edges.size()) - 1);
+    if (it != edges.begin() && x - *(it - 1) < *it - x) return int(it - edges.begin()) - 1;
+    return int(it - edges.begin());
 }
 
 // The parts of a page that go into the sheet: page headers and column headings
@@ -102,7 +104,8 @@ private:
     void setColumns();
     void setPrinting();
     void writePart(int page, const BandPart &part, const std::vector<Cell> &cells);
-    std::vector<Cell> cellsOf(int page, const BandPart &part, size_t textsEnd) const;
+    // The part's texts, but for the pieces of flowing lines, which go whole by their lines.
+    std::vector<Cell> cellsOf(int page, const BandPart &part, size_t textsEnd, const std::vector<bool> &piece) const;
     lxw_format *format(int style, const TypedValue *value);
     void check(lxw_error e);
 
@@ -123,15 +126,26 @@ void SheetWriter::check(lxw_error e)
     if (e != LXW_NO_ERROR) throw AppError(QStringLiteral("ошибка записи листа (%1)").arg(QString::fromUtf8(lxw_strerror(e))));
 }
 
+// The columns come from the boxes of the list itself (data rows and column headings);
+// a title, a summary or a page header takes the nearest of those edges rather than
+// cutting a column in two. A report without data rows takes every box's edges.
 void SheetWriter::setColumns()
 {
+    bool list = false;
+    for (const PreparedPage &page : m_report.pages)
+        for (const BandPart &b : page.bands) list |= BandKind(b.kind) == BandKind::Data && b.texts < page.texts.size();
     std::vector<qint32> edges;
-    for (int p = 0; p < m_report.pageCount(); ++p) {
-        const PreparedPage &page = m_report.pages[p];
+    for (const PreparedPage &page : m_report.pages) {
         std::vector<qint32> own;
-        for (const TextItem &t : page.texts) {
-            own.push_back(t.x);
-            own.push_back(t.x + t.w);
+        const std::vector<BandPart> parts = partsOf(page);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const BandKind kind = BandKind(parts[i].kind);
+            if (list && kind != BandKind::Data && kind != BandKind::ColumnHeader) continue;
+            const size_t end = i + 1 < parts.size() ? parts[i + 1].texts : page.texts.size();
+            for (size_t t = parts[i].texts; t < end; ++t) {
+                own.push_back(page.texts[t].x);
+                own.push_back(page.texts[t].x + page.texts[t].w);
+            }
         }
         for (const FlowLine &l : page.flowLines) own.push_back(l.x);
         std::sort(own.begin(), own.end());
@@ -206,11 +220,10 @@ lxw_format *SheetWriter::format(int style, const TypedValue *value)
     return f;
 }
 
-std::vector<Cell> SheetWriter::cellsOf(int page, const BandPart &part, size_t textsEnd) const
+std::vector<Cell> SheetWriter::cellsOf(int page, const BandPart &part, size_t textsEnd,
+                                       const std::vector<bool> &piece) const
 {
     const PreparedPage &p = m_report.pages[page];
-    std::vector<bool> piece(p.texts.size(), false);   // drawn as part of a flowing line
-    for (const FlowPiece &f : p.flowPieces) piece[f.text] = true;
     std::vector<Cell> cells;
     const qint32 partBottom = part.y + part.h;
     auto valueAt = p.values.begin();
@@ -241,6 +254,8 @@ void SheetWriter::writePage(int page)
 {
     const PreparedPage &p = m_report.pages[page];
     const std::vector<BandPart> parts = partsOf(p);
+    std::vector<bool> piece(p.texts.size(), false);
+    for (const FlowPiece &f : p.flowPieces) piece[f.text] = true;
     bool first = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         const BandPart &part = parts[i];
@@ -248,7 +263,7 @@ void SheetWriter::writePage(int page)
         if (first && page > 0 && m_row > 0 && m_breaks.size() < size_t(MaxPageBreaks)) m_breaks.push_back(m_row);
         first = false;
         const size_t end = i + 1 < parts.size() ? parts[i + 1].texts : p.texts.size();
-        writePart(page, part, cellsOf(page, part, end));
+        writePart(page, part, cellsOf(page, part, end, piece));
     }
 }
 

@@ -210,6 +210,10 @@ TEST(Export, XlsxKeepsTypesColumnsAndPageBreaks)
     ASSERT_FALSE(eighth.isEmpty());
     EXPECT_EQ(rowBreak.captured(1).toInt(), rowOf(eighth.front()));
     EXPECT_EQ(sheet.count("<brk "), 1);
+    // One sheet column for each of the eleven columns of the list: the title and the summary
+    // take the list's edges, they do not cut its columns.
+    EXPECT_TRUE(sheet.contains("<dimension ref=\"A1:K")) << sheet.left(300).toStdString();
+    EXPECT_EQ(sheet.count("<mergeCell "), 2);
     // The title spans every column of the list.
     const QString title = find("Объекты на продажу").value(0);
     EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"%1:").arg(title))) << sheet.right(600).toStdString();
@@ -314,6 +318,10 @@ TEST(Export, RtfListHasItsPaperTextsRowsAndPages)
     // Rows the height of the bands, framed: the ten data rows and the summary's line 5 mm (283 twips) exactly.
     EXPECT_EQ(rtf.count("\\trrh-283"), 11);
     EXPECT_TRUE(rtf.contains("\\clbrdrl\\brdrs"));
+    // Every row has its cells: a row without any ends the table for LibreOffice (the title's
+    // empty bottom is a spacing paragraph, not a row).
+    for (qsizetype at = rtf.indexOf("\\trowd"); at >= 0; at = rtf.indexOf("\\trowd", at + 1))
+        EXPECT_TRUE(rtf.mid(at, rtf.indexOf("\\row", at) - at).contains("\\cellx")) << rtf.mid(at, 200).constData();
     // The cells where the boxes stand: "Код заявки" 20 mm wide from the margin.
     EXPECT_TRUE(rtf.contains("\\cellx1134"));
     EXPECT_TRUE(rtf.contains("10005\\cell"));
