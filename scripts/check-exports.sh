@@ -22,7 +22,7 @@ words() { pdftotext "$1" - | tr -s ' \t\f' '\n\n\n' | grep -v '^$' | sort; }
 status=0
 report_pages=$(pages "$work/list50.pdf")
 words "$work/list50.pdf" > "$work/report.words"
-for kind in rtf xlsx; do
+for kind in rtf; do
   mkdir -p "$work/$kind"
   start=$(date +%s.%N)
   soffice --headless -env:UserInstallation=file://"$work"/profile --convert-to pdf --outdir "$work/$kind" \
@@ -40,9 +40,19 @@ for kind in rtf xlsx; do
     status=1
   fi
 done
-# The price column summed by LibreOffice itself: the sheet as CSV, its numbers only.
-soffice --headless -env:UserInstallation=file://"$work"/profile --convert-to csv --outdir "$work/csv" \
+# The sheet as LibreOffice Calc reads it: its pages, the list's rows (a number in the first
+# column and a date in the second) against the report's, and the price column summed by Calc.
+mkdir -p "$work/xlsx"
+start=$(date +%s.%N)
+soffice --headless -env:UserInstallation=file://"$work"/profile --convert-to pdf --outdir "$work/xlsx" \
   "$work/list50.xlsx" >/dev/null 2>&1
-awk -F, 'NR > 1 && $11 ~ /^[0-9.]+$/ { n++; s += $11 } END { printf "xlsx: %d prices, their sum %.2f\n", n, s }' \
-  "$work/csv/list50.csv"
+seconds=$(echo "$(date +%s.%N) - $start" | bc)
+soffice --headless -env:UserInstallation=file://"$work"/profile \
+  --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir "$work/xlsx" "$work/list50.xlsx" >/dev/null 2>&1
+report_rows=$(pdftotext -layout "$work/list50.pdf" - | grep -cE '^ *[0-9]+ +[0-9]{2}\.[0-9]{2}\.[0-9]{4}' || true)
+read -r rows sum < <(awk -F, '$1 ~ /^[0-9]+$/ && $2 ~ /[0-9]/ { n++; s += $10 } END { printf "%d %.4f\n", n, s }' \
+  "$work/xlsx/list50.csv")
+printf 'xlsx: opened and converted in %.1f s; pages %s; rows of the list %s (the report: %s); prices summed by Calc: %s\n' \
+  "$seconds" "$(pages "$work/xlsx/list50.pdf")" "$rows" "$report_rows" "$sum"
+[ "$rows" -eq "$report_rows" ] || status=1
 exit $status

@@ -7,43 +7,55 @@
 
 namespace {
 
-// Hundredths of a millimetre as "12.34mm".
-void appendMm(QString &out, qint32 v)
+void appendInt(QByteArray &out, qint64 v)
 {
-    if (v < 0) {
-        out += QLatin1Char('-');
-        v = -v;
-    }
-    out += QString::number(v / 100);
-    const int rest = v % 100;
-    if (rest) {
-        out += QLatin1Char('.');
-        out += QLatin1Char(char('0' + rest / 10));
-        if (rest % 10) out += QLatin1Char(char('0' + rest % 10));
-    }
-    out += QLatin1String("mm");
+    char buf[24];
+    char *end = buf + sizeof buf, *p = end;
+    quint64 u = v < 0 ? 0 - quint64(v) : quint64(v);
+    do *--p = char('0' + u % 10); while (u /= 10);
+    if (v < 0) *--p = '-';
+    out.append(p, end - p);
 }
 
-void appendBox(QString &out, qint32 x, qint32 y, qint32 w, qint32 h)
+// Hundredths of a millimetre as "12.34mm".
+void appendMm(QByteArray &out, qint32 v)
 {
-    out += QLatin1String("left:");
+    if (v < 0) {
+        out += '-';
+        v = -v;
+    }
+    appendInt(out, v / 100);
+    const int rest = v % 100;
+    if (rest) {
+        out += '.';
+        out += char('0' + rest / 10);
+        if (rest % 10) out += char('0' + rest % 10);
+    }
+    out += "mm";
+}
+
+void appendBox(QByteArray &out, qint32 x, qint32 y, qint32 w, qint32 h)
+{
+    out += "left:";
     appendMm(out, x);
-    out += QLatin1String(";top:");
+    out += ";top:";
     appendMm(out, y);
-    out += QLatin1String(";width:");
+    out += ";width:";
     appendMm(out, w);
-    out += QLatin1String(";height:");
+    out += ";height:";
     appendMm(out, h);
 }
 
-void appendEscaped(QString &out, const QString &text)
+// UTF-8 with the characters HTML gives a meaning escaped.
+void appendEscaped(QByteArray &out, QStringView text)
 {
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
+    const QByteArray utf8 = text.toUtf8();
+    for (char c : utf8) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
         default: out += c;
         }
     }
@@ -96,59 +108,69 @@ QString styleSheet(const PreparedReport &report)
 }
 
 // The pictures as data addresses, in their stored bytes (their own resolution).
-std::vector<QString> pictureSources(const PreparedReport &report)
+std::vector<QByteArray> pictureSources(const PreparedReport &report)
 {
-    std::vector<QString> out;
+    std::vector<QByteArray> out;
     for (const QByteArray &bytes : report.pictures) {
         QBuffer buffer;
         buffer.setData(bytes);
         QByteArray format = QImageReader::imageFormat(&buffer);
         if (format == "jpg") format = "jpeg";
         if (format.isEmpty()) format = "png";
-        out.push_back(QStringLiteral("data:image/%1;base64,%2")
-                          .arg(QString::fromLatin1(format), QString::fromLatin1(bytes.toBase64())));
+        out.push_back("data:image/" + format + ";base64," + bytes.toBase64());
     }
     return out;
 }
 
-void appendPage(QString &out, const PreparedReport &report, int index, const std::vector<QString> &pictures)
+void appendPage(QByteArray &out, const PreparedReport &report, int index, const std::vector<QByteArray> &pictures)
 {
     const PreparedPage &page = report.pages[index];
-    out += QLatin1String("<div class=\"page\" style=\"width:");
+    out += "<div class=\"page\" style=\"width:";
     appendMm(out, page.width);
-    out += QLatin1String(";height:");
+    out += ";height:";
     appendMm(out, page.height);
-    out += QLatin1String("\">\n");
+    out += "\">\n";
     for (const PictureItem &p : page.pictures) {
-        out += QLatin1String("<div class=\"pic\" style=\"");
+        out += "<div class=\"pic\" style=\"";
         appendBox(out, p.cx, p.cy, p.cw, p.ch);
-        out += QLatin1String("\"><img alt=\"\" style=\"");
+        out += "\"><img alt=\"\" style=\"";
         appendBox(out, p.x - p.cx, p.y - p.cy, p.w, p.h);
-        out += QLatin1String("\" src=\"") + pictures[p.image] + QLatin1String("\"></div>\n");
+        out += "\" src=\"" + pictures[p.image] + "\"></div>\n";
     }
     for (const TextItem &t : page.texts) {
-        out += QLatin1String("<div class=\"s") + QString::number(t.style) + QLatin1String("\" style=\"");
+        out += "<div class=\"s";
+        appendInt(out, t.style);
+        out += "\" style=\"";
         appendBox(out, t.x, t.y, t.w, t.h);
-        out += QLatin1String("\">");
-        appendEscaped(out, report.displayText(index, t));
-        out += QLatin1String("</div>\n");
+        out += "\">";
+        if (t.flags & TextItem::PageNumbers) appendEscaped(out, report.displayText(index, t));
+        else appendEscaped(out, QStringView(page.arena).mid(t.offset, t.length));
+        out += "</div>\n";
     }
     if (!page.lines.empty()) {
-        out += QStringLiteral("<svg style=\"width:%1mm;height:%2mm\" viewBox=\"0 0 %3 %4\">")
-                   .arg(page.width / 100.0)
-                   .arg(page.height / 100.0)
-                   .arg(page.width)
-                   .arg(page.height);
-        for (const LineItem &l : page.lines)
-            out += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"#000\" stroke-width=\"%5\"/>")
-                       .arg(l.x1)
-                       .arg(l.y1)
-                       .arg(l.x2)
-                       .arg(l.y2)
-                       .arg(l.width);
-        out += QLatin1String("</svg>\n");
+        out += "<svg style=\"width:";
+        appendMm(out, page.width);
+        out += ";height:";
+        appendMm(out, page.height);
+        out += "\" viewBox=\"0 0 ";
+        appendInt(out, page.width);
+        out += ' ';
+        appendInt(out, page.height);
+        out += "\">";
+        for (const LineItem &l : page.lines) {
+            const std::pair<const char *, qint32> attributes[] = {
+                {" x1=\"", l.x1}, {" y1=\"", l.y1}, {" x2=\"", l.x2}, {" y2=\"", l.y2}, {" stroke-width=\"", l.width}};
+            out += "<line stroke=\"#000\"";
+            for (const auto &[name, value] : attributes) {
+                out += name;
+                appendInt(out, value);
+                out += '"';
+            }
+            out += "/>";
+        }
+        out += "</svg>\n";
     }
-    out += QLatin1String("</div>\n");
+    out += "</div>\n";
 }
 
 } // namespace
@@ -159,17 +181,15 @@ bool HtmlExport::write(const PreparedReport &report, const QString &path, const 
     if (report.pages.empty()) exportFailed(path, QStringLiteral("в отчёте нет страниц"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) exportFailed(path, file.errorString());
-    QString head = QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
+    QByteArray head = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
     appendEscaped(head, report.title);
-    head += QStringLiteral("</title>\n<style>\n@page{margin:0}\n") + styleSheet(report) +
-            QStringLiteral("</style>\n</head>\n<body>\n");
-    auto put = [&](const QString &text) {
-        const QByteArray bytes = text.toUtf8();
+    head += "</title>\n<style>\n@page{margin:0}\n" + styleSheet(report).toUtf8() + "</style>\n</head>\n<body>\n";
+    auto put = [&](const QByteArray &bytes) {
         if (file.write(bytes) != bytes.size()) exportFailed(path, file.errorString());
     };
     put(head);
-    const std::vector<QString> pictures = pictureSources(report);
-    QString page;
+    const std::vector<QByteArray> pictures = pictureSources(report);
+    QByteArray page;
     for (int i = 0; i < report.pageCount(); ++i) {
         if (!goOn(progress, i, report.pageCount())) {
             file.cancelWriting();
@@ -179,7 +199,7 @@ bool HtmlExport::write(const PreparedReport &report, const QString &path, const 
         appendPage(page, report, i, pictures);
         put(page);
     }
-    put(QStringLiteral("</body>\n</html>\n"));
+    put("</body>\n</html>\n");
     if (!file.commit()) exportFailed(path, file.errorString());
     return true;
 }

@@ -32,8 +32,19 @@ char cp1251(char16_t c)
     }
 }
 
-void appendText(QByteArray &out, const QString &text)
+void appendInt(QByteArray &out, int v)
 {
+    char buf[16];
+    char *end = buf + sizeof buf, *p = end;
+    unsigned u = v < 0 ? 0u - unsigned(v) : unsigned(v);
+    do *--p = char('0' + u % 10); while (u /= 10);
+    if (v < 0) *--p = '-';
+    out.append(p, end - p);
+}
+
+void appendText(QByteArray &out, QStringView text)
+{
+    static const char hex[] = "0123456789abcdef";
     for (QChar qc : text) {
         const char16_t c = qc.unicode();
         if (c == '\\' || c == '{' || c == '}') {
@@ -46,8 +57,12 @@ void appendText(QByteArray &out, const QString &text)
         } else if (c >= 0x20 && c < 0x80) {
             out += char(c);
         } else if (c >= 0x80) {
-            out += "\\u" + QByteArray::number(int(qint16(c))) + "\\'" +
-                   QByteArray::number(uchar(cp1251(c)), 16).rightJustified(2, '0');
+            out += "\\u";
+            appendInt(out, qint16(c));
+            const uchar b = uchar(cp1251(c));
+            out += "\\'";
+            out += hex[b >> 4];
+            out += hex[b & 15];
         }
     }
 }
@@ -67,6 +82,10 @@ public:
         for (const TextStyle &s : report.styles)
             if (!m_fonts.contains(s.family)) m_fonts << s.family;
         if (m_fonts.isEmpty()) m_fonts << QStringLiteral("Arial");
+        for (size_t i = 0; i < report.styles.size(); ++i) {
+            m_charFormats.push_back(charFormat(int(i)));
+            m_cellFormats.push_back(cellFormat(int(i)));
+        }
     }
     QByteArray head() const;
     QByteArray page(int index);
@@ -82,6 +101,7 @@ private:
     Margins marginsOf(const PreparedPage &p) const;
     QByteArray sectionOf(const PreparedPage &p, const Margins &m) const;
     QByteArray charFormat(int style) const;
+    QByteArray cellFormat(int style) const;   // vertical alignment and borders
     void writeRows(QByteArray &out, std::vector<Box> boxes, qint32 top, qint32 bottom, qint32 left) const;
     void writeParagraphs(QByteArray &out, int page, const std::vector<size_t> &lines, const Margins &m) const;
     void writeSpace(QByteArray &out, qint32 height) const;
@@ -89,6 +109,7 @@ private:
 
     const PreparedReport &m_report;
     QStringList m_fonts;
+    std::vector<QByteArray> m_charFormats, m_cellFormats;   // by style
 };
 
 QByteArray RtfWriter::head() const
@@ -135,9 +156,9 @@ RtfWriter::Margins RtfWriter::marginsOf(const PreparedPage &p) const
     }
     if (left >= right) left = 1000, right = p.width - 1000;
     if (top >= bottom) top = 1000, bottom = p.height - 1000;
-    // Below: no more than the top margin (a short page is not a short paper), and a little
-    // room under the last row for the paragraph that ends the page.
-    const qint32 below = std::min(p.height - bottom - 300, top);
+    // Below: no more than the top margin (a short page is not a short paper), and room under
+    // the last row for the paragraph that ends the page and for a reader's rounding of row heights.
+    const qint32 below = std::min(p.height - bottom, top) - 500;
     return {std::max(0, left), std::max(0, top), std::max(0, p.width - right), std::max(0, below)};
 }
 
@@ -162,6 +183,19 @@ QByteArray RtfWriter::charFormat(int style) const
     if (s.italic) out += "\\i";
     if (s.underline) out += "\\ul";
     return out + " ";
+}
+
+QByteArray RtfWriter::cellFormat(int style) const
+{
+    const TextStyle &s = m_report.styles[style];
+    static const char *v[] = {"\\clvertalt", "\\clvertalc", "\\clvertalb"};
+    QByteArray out = v[s.valign % 3];
+    const QByteArray width = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(s.frameWidth)));
+    if (s.frame & FrameLeft) out += "\\clbrdrl" + width;
+    if (s.frame & FrameTop) out += "\\clbrdrt" + width;
+    if (s.frame & FrameRight) out += "\\clbrdrr" + width;
+    if (s.frame & FrameBottom) out += "\\clbrdrb" + width;
+    return out;
 }
 
 void RtfWriter::writeSpace(QByteArray &out, qint32 height) const
@@ -213,22 +247,16 @@ void RtfWriter::writeRows(QByteArray &out, std::vector<Box> boxes, qint32 top, q
             if (b.top > y0 || b.bottom <= y0 || b.bottom == b.top) continue;
             if (b.left < x) continue;   // overlaps the box before: a row holds one of them
             if (b.left > x) {   // the gap before it
-                cells += "\\cellx" + QByteArray::number(twips(b.left - left));
+                cells += "\\cellx";
+                appendInt(cells, twips(b.left - left));
                 texts += "\\pard\\intbl\\plain\\fs2\\cell";
             }
             const TextStyle *s = b.style >= 0 ? &m_report.styles[b.style] : nullptr;
             if (b.bottom > y1) cells += b.top == y0 ? "\\clvmgf" : "\\clvmrg";
             else if (b.top < y0) cells += "\\clvmrg";
-            if (s) {
-                static const char *v[] = {"\\clvertalt", "\\clvertalc", "\\clvertalb"};
-                cells += v[s->valign % 3];
-                const QByteArray width = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(s->frameWidth)));
-                if (s->frame & FrameLeft) cells += "\\clbrdrl" + width;
-                if (s->frame & FrameTop) cells += "\\clbrdrt" + width;
-                if (s->frame & FrameRight) cells += "\\clbrdrr" + width;
-                if (s->frame & FrameBottom) cells += "\\clbrdrb" + width;
-            }
-            cells += "\\cellx" + QByteArray::number(twips(b.right - left));
+            if (s) cells += m_cellFormats[size_t(b.style)];
+            cells += "\\cellx";
+            appendInt(cells, twips(b.right - left));
             x = b.right;
             texts += "\\pard\\intbl";
             if (b.top < y0) {
@@ -242,7 +270,8 @@ void RtfWriter::writeRows(QByteArray &out, std::vector<Box> boxes, qint32 top, q
                 continue;
             }
             static const char *h[] = {"\\ql", "\\qc", "\\qr"};
-            texts += h[s->halign % 3] + charFormat(b.style);
+            texts += h[s->halign % 3];
+            texts += m_charFormats[size_t(b.style)];
             appendText(texts, b.text);
             texts += "\\cell";
         }
@@ -299,7 +328,7 @@ void RtfWriter::writeParagraphs(QByteArray &out, int pageIndex, const std::vecto
                 const int style = styleAt[c] >= 0 ? styleAt[c] : std::max(current, 0);
                 if (style != current) {
                     if (current >= 0) out += '}';
-                    out += '{' + charFormat(style);
+                    out += '{' + m_charFormats[size_t(style)];
                     current = style;
                 }
                 appendText(out, text.mid(c, 1));
