@@ -183,7 +183,12 @@ bool HtmlExport::write(const PreparedReport &report, const QString &path, const 
     if (!file.open(QIODevice::WriteOnly)) exportFailed(path, file.errorString());
     QByteArray head = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
     appendEscaped(head, report.title);
-    head += "</title>\n<style>\n@page{margin:0}\n" + styleSheet(report).toUtf8() + "</style>\n</head>\n<body>\n";
+    // Printed from the browser, a sheet of the report's paper for each page.
+    head += "</title>\n<style>\n@page{margin:0;size:";
+    appendMm(head, report.pages.front().width);
+    head += ' ';
+    appendMm(head, report.pages.front().height);
+    head += "}\n" + styleSheet(report).toUtf8() + "</style>\n</head>\n<body>\n";
     auto put = [&](const QByteArray &bytes) {
         if (file.write(bytes) != bytes.size()) exportFailed(path, file.errorString());
     };

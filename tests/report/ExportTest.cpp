@@ -74,6 +74,7 @@ TEST(Export, HtmlHasOnePageElementPerPageWithTheTexts)
     EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     EXPECT_TRUE(html.contains(QStringLiteral("font-family:\"Arial\"")));
     EXPECT_TRUE(html.contains(QStringLiteral("break-before:page")));
+    EXPECT_TRUE(html.contains(QStringLiteral("@page{margin:0;size:297mm 80mm}")));
     EXPECT_EQ(html.count(QStringLiteral(">Объекты на продажу</div>")), 1);
     EXPECT_EQ(html.count(QStringLiteral(">Код заявки</div>")), 2);   // the headings on both pages
     EXPECT_EQ(html.count(QStringLiteral(">Самара Кировский Победы</div>")), 10);
