@@ -383,10 +383,10 @@ QByteArray RtfWriter::page(int index)
     }
     if (index + 1 < m_report.pageCount()) {
         const PreparedPage &next = m_report.pages[index + 1];
-        // The page ends in a paragraph too small to push anything over.
-        out += "\\pard\\plain\\fs2\\sl-20\\slmult0";
-        if (next.width == p.width && next.height == p.height) out += "\\page\n";
-        else out += "\\sect" + sectionOf(next, marginsOf(next));
+        // The next page begins with a paragraph too small to push anything down, which starts
+        // the page (LibreOffice lets a page break in a paragraph between two tables slip).
+        if (next.width == p.width && next.height == p.height) out += "\\pard\\plain\\pagebb\\fs2\\sl-20\\slmult0\\par\n";
+        else out += "\\pard\\plain\\fs2\\sl-20\\slmult0\\sect" + sectionOf(next, marginsOf(next));
     }
     return out;
 }

@@ -314,7 +314,7 @@ TEST(Export, RtfListHasItsPaperTextsRowsAndPages)
     // "Дата" as Unicode with its Windows-1251 bytes, once per page.
     EXPECT_EQ(rtf.count("\\u1044\\'c4\\u1072\\'e0\\u1090\\'f2\\u1072\\'e0\\cell"), 2);
     for (char c : rtf) ASSERT_GE(uchar(c), 0) << "only ASCII";
-    EXPECT_EQ(rtf.count("\\page"), 1);
+    EXPECT_EQ(rtf.count("\\pagebb"), 1);
     EXPECT_EQ(rtf.count("\\sect"), 1);   // the one section of the first page
     // Rows the height of the bands, framed: the ten data rows and the summary's line 5 mm (283 twips) exactly.
     EXPECT_EQ(rtf.count("\\trrh-283"), 11);
