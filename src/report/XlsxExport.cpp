@@ -166,6 +166,9 @@ void SheetWriter::setPrinting()
     const bool landscape = first.width > first.height;
     if (landscape) worksheet_set_landscape(m_sheet);
     else worksheet_set_portrait(m_sheet);
+    // Spreadsheet programs draw columns a little wider than their widths say in millimetres
+    // (LibreOffice Calc by some 8 %): at 90 % a page's columns stay on one sheet of paper.
+    worksheet_set_print_scale(m_sheet, 90);
     const qint32 shortSide = std::min(first.width, first.height), longSide = std::max(first.width, first.height);
     struct Paper { qint32 w, h; uint8_t code; };
     for (const Paper &p : {Paper{21000, 29700, 9}, Paper{29700, 42000, 8}, Paper{14800, 21000, 11},

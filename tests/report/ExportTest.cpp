@@ -218,7 +218,7 @@ TEST(Export, XlsxKeepsTypesColumnsAndPageBreaks)
     // The title spans every column of the list.
     const QString title = find("Объекты на продажу").value(0);
     EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"%1:").arg(title))) << sheet.right(600).toStdString();
-    EXPECT_TRUE(sheet.contains("<pageSetup orientation=\"landscape\"")) << sheet.right(400).toStdString();
+    EXPECT_TRUE(sheet.contains("<pageSetup scale=\"90\" orientation=\"landscape\"")) << sheet.right(400).toStdString();
     EXPECT_TRUE(sheet.contains("<pageMargins left=\"0.39")) << sheet.right(400).toStdString();   // 10 mm
     // Bold headings, framed cells.
     const QString styles = QString::fromUtf8(zipEntry(path, "xl/styles.xml"));
