@@ -6,6 +6,7 @@
 #include "report/ui/PageView.h"
 #include "report/ui/PreviewWindow.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/Photos.h"
 #include "support/TypeText.h"
 #include <QApplication>
 #include <QComboBox>
@@ -583,4 +584,20 @@ TEST(Preview, QuickExportUsesTheFormatLastUsed)
     QFile again(data.dir.file("again.html"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_TRUE(again.readAll().contains("Всего предложений: 3"));
+}
+
+// The picture prints offer the quick export; the lists do not.
+TEST(Preview, PicturePrintsOfferTheQuickExport)
+{
+    ReportData data;
+    data.addOffers(3);
+    auto commands = [](PreviewWindow *w) {
+        QStringList texts;
+        for (QAction *a : w->findChild<QToolBar *>("PreviewToolBar")->actions()) texts << a->text();
+        w->close();
+        return texts;
+    };
+    EXPECT_TRUE(commands(data.reports.PrintPicture(jpegPhoto(300, 200))).contains("Быстрый экспорт"));
+    EXPECT_TRUE(commands(data.reports.PrintPictures({jpegPhoto(300, 200), jpegPhoto(200, 300)})).contains("Быстрый экспорт"));
+    EXPECT_FALSE(commands(data.reports.ShowSaleList(data.sale())).contains("Быстрый экспорт"));
 }
