@@ -141,7 +141,13 @@ void appendPage(QByteArray &out, const PreparedReport &report, int index, const 
         out += "<div class=\"s";
         appendInt(out, t.style);
         out += "\" style=\"";
-        appendBox(out, t.x, t.y, t.w, t.h);
+        // A frame is drawn centred on the box's edge, as the page painter draws it, so the
+        // frames of boxes side by side fall on one another instead of doubling.
+        const TextStyle &s = report.styles[t.style];
+        const qint32 half = s.frame ? s.frameWidth / 2 : 0;
+        const qint32 left = s.frame & FrameLeft ? half : 0, top = s.frame & FrameTop ? half : 0;
+        appendBox(out, t.x - left, t.y - top, t.w + left + (s.frame & FrameRight ? half : 0),
+                  t.h + top + (s.frame & FrameBottom ? half : 0));
         out += "\">";
         if (t.flags & TextItem::PageNumbers) appendEscaped(out, report.displayText(index, t));
         else appendEscaped(out, QStringView(page.arena).mid(t.offset, t.length));

@@ -82,6 +82,10 @@ TEST(Export, HtmlHasOnePageElementPerPageWithTheTexts)
     // The title box as laid out: 10 mm from the left and the top, the printable width.
     EXPECT_TRUE(html.contains(QStringLiteral("style=\"left:10mm;top:10mm;width:277mm;height:8mm\">Объекты на продажу")))
         << html.mid(html.indexOf("Объекты") - 200, 300).toStdString();
+    // A framed cell reaches half its frame beyond its box, so neighbours' frames coincide:
+    // "Код заявки", 20 × 10 mm at (10, 20), framed 0.2 mm on every side.
+    EXPECT_TRUE(html.contains(QStringLiteral("style=\"left:9.9mm;top:19.9mm;width:20.2mm;height:10.2mm\">Код заявки")))
+        << html.mid(html.indexOf("Код заявки") - 120, 140).toStdString();
     // The text after the last page is the end of the document: nothing was cut.
     EXPECT_TRUE(html.trimmed().endsWith(QStringLiteral("</html>")));
 }
