@@ -114,6 +114,7 @@ std::vector<QByteArray> pictureSources(const PreparedReport &report)
     for (const QByteArray &bytes : report.pictures) {
         QBuffer buffer;
         buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
         QByteArray format = QImageReader::imageFormat(&buffer);
         if (format == "jpg") format = "jpeg";
         if (format.isEmpty()) format = "png";

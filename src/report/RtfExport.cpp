@@ -209,6 +209,7 @@ void RtfWriter::writePicture(QByteArray &out, const Box &box) const
     const QByteArray &bytes = m_report.pictures[box.picture];
     QBuffer buffer;
     buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader::imageFormat(&buffer);
     QByteArray data = bytes, blip = "\\jpegblip";
     if (format == "png") blip = "\\pngblip";

@@ -1,4 +1,5 @@
 #include "ExportData.h"
+#include "support/Photos.h"
 #include "report/HtmlExport.h"
 #include "report/JpegExport.h"
 #include "report/PdfExport.h"
@@ -18,6 +19,12 @@ namespace {
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString readAll(const QString &path)
@@ -289,15 +296,6 @@ TEST(Export, PreparedFileKeepsValuesAndBandsAndChecksThem)
     }
 }
 
-namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 // The list as RTF: its paper turned landscape the way Word reads it, the texts in Cyrillic
 // for new and old readers, table rows for the bands, and one page break per page.
@@ -381,4 +379,23 @@ TEST(Export, RtfContractHasParagraphsWithRuns)
               12);   // "квартиру " twelve times, whichever line each stood on
     EXPECT_TRUE(rtf.contains("\\qc\\li0\\fi0"));
     EXPECT_TRUE(rtf.contains("\\qr\\li0\\fi567"));
+}
+
+// A picture print embeds the picture as stored, at its own resolution: in the HTML as a
+// data address, in the RTF as a JPEG picture of the size it is drawn.
+TEST(Export, PicturesAreEmbeddedAsStored)
+{
+    ReportData data;
+    const QByteArray photo = jpegPhoto(300, 200);
+    const PreparedReport prepared = prepare(*data.reports.pictureJob(photo));
+    ASSERT_EQ(prepared.pages.at(0).pictures.size(), 1u);
+    const PictureItem &drawn = prepared.pages[0].pictures[0];
+
+    const QString html = data.dir.file("picture.html"), rtf = data.dir.file("picture.rtf");
+    ASSERT_TRUE(HtmlExport().write(prepared, html, {}));
+    ASSERT_TRUE(RtfExport().write(prepared, rtf, {}));
+    EXPECT_TRUE(readBytes(html).contains("src=\"data:image/jpeg;base64," + photo.toBase64() + "\""));
+    const QByteArray r = readBytes(rtf);
+    EXPECT_TRUE(r.contains("{\\pict\\jpegblip\\picwgoal" + QByteArray::number(qRound(drawn.w * 1440.0 / 2540)) + "\\pichgoal" +
+                           QByteArray::number(qRound(drawn.h * 1440.0 / 2540)) + "\n" + photo.toHex() + "}"));
 }
