@@ -395,6 +395,9 @@ TEST(Export, PicturesAreEmbeddedAsStored)
     ASSERT_TRUE(HtmlExport().write(prepared, html, {}));
     ASSERT_TRUE(RtfExport().write(prepared, rtf, {}));
     EXPECT_TRUE(readBytes(html).contains("src=\"data:image/jpeg;base64," + photo.toBase64() + "\""));
+    // A page with no text at all goes into every format.
+    for (const Exporter *e : exporters())
+        EXPECT_NO_THROW(EXPECT_TRUE(e->write(prepared, data.dir.file("picture-" + e->name()), {}))) << e->name().toStdString();
     const QByteArray r = readBytes(rtf);
     EXPECT_TRUE(r.contains("{\\pict\\jpegblip\\picwgoal" + QByteArray::number(qRound(drawn.w * 1440.0 / 2540)) + "\\pichgoal" +
                            QByteArray::number(qRound(drawn.h * 1440.0 / 2540)) + "\n" + photo.toHex() + "}"));
