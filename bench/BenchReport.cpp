@@ -5,8 +5,10 @@
 // Then printing the list of offers over a large register, beside two floors
 // measured in the same run: a scan of the same rows and fields from the
 // dataset, and the same texts drawn with QPainter on a QPdfWriter in a plain loop.
-//   bench_report [folder] [--no-pdf] [--contract-only] [--contract-shot=page.png]
+// Then the list exported to every format (see BenchExports.h), the files kept in folder/exports.
+//   bench_report [folder] [--no-pdf] [--no-exports] [--contract-only] [--contract-shot=page.png]
 //   (the demo database is made there once and reused; the shot is the contract's first page)
+#include "BenchExports.h"
 #include "BenchSupport.h"
 #include "cards/KardSale.h"
 #include "data/DataModule.h"
@@ -332,10 +334,11 @@ int main(int argc, char **argv)
     std::printf("  of which the copy of the 13 printed fields of every row: %.0f ms\n", snapshot);
     std::printf("prepared pages: %.1f MiB; peak memory %.0f MiB after preparing (%.0f MiB before: +%.0f MiB)\n",
                 double(prepared.bytes()) / 1048576.0, rssAfter, rssBefore, rssAfter - rssBefore);
+    if (!args.contains(QStringLiteral("--no-exports"))) exportsBench(prepared, sale, QDir(folder).filePath("exports"));
     if (!withPdf) return 0;
     const QString pdfPath = tmp.filePath("list.pdf");
     t.restart();
-    PdfExport::write(prepared, pdfPath);
+    PdfExport().write(prepared, pdfPath, {});
     const double pdf = ms(t);
     const double floorPdf = plainPdfMs(sale, tmp.filePath("plain.pdf"));
 

@@ -202,11 +202,17 @@ PreviewWindow *TFReport::OnRSearchForSpros(int variant)
     return variant == 1 ? preview(searchForSprosJob(m_searchForSpros)) : nullptr;
 }
 
-PreviewWindow *TFReport::PrintPicture(const QByteArray &picture) { return preview(pictureJob(picture)); }
+PreviewWindow *TFReport::PrintPicture(const QByteArray &picture)
+{
+    PreviewWindow *w = preview(pictureJob(picture));
+    w->offerQuickExport();
+    return w;
+}
 
 PreviewWindow *TFReport::PrintPictures(const std::vector<QByteArray> &pictures)
 {
     auto *w = new PreviewWindow(picturesPrepared(pictures), previewParent());
+    w->offerQuickExport();
     w->show();
     return w;
 }

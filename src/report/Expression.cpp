@@ -211,6 +211,38 @@ void CompiledText::appendTo(const EvaluationState &st, QString &out) const
     }
 }
 
+bool CompiledText::singleValue() const
+{
+    if (m_segments.size() != 1) return false;
+    const Segment &s = m_segments.front();
+    return s.kind == Kind::Field && s.words == InWords::None &&
+           (s.type == ReportFieldType::Integer || s.type == ReportFieldType::Decimal || s.type == ReportFieldType::Date);
+}
+
+bool CompiledText::typedValue(const EvaluationState &st, TypedValue &out) const
+{
+    const Segment &s = m_segments.front();
+    const ReportSource *src = st.sources[s.source];
+    const int row = st.rows[s.source];
+    if (row < 0 || row >= src->rowCount()) return false;
+    const QVariant value = src->value(row, s.field);
+    if (!value.isValid() || value.isNull()) return false;
+    out.decimals = qint8(m_format.decimals(s.type));
+    switch (s.type) {
+    case ReportFieldType::Integer: out.kind = TypedValue::Integer; out.value = value.toLongLong(); return true;
+    case ReportFieldType::Decimal: out.kind = TypedValue::Decimal; out.value = value.toLongLong(); return true;
+    case ReportFieldType::Date: {
+        const QDate d = value.toDate();
+        if (noDate(d)) return false;
+        out.kind = TypedValue::Date;
+        out.decimals = 0;
+        out.value = d.toJulianDay();
+        return true;
+    }
+    default: return false;
+    }
+}
+
 QString CompiledText::evaluate(const EvaluationState &state) const
 {
     QString out;

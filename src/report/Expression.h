@@ -1,4 +1,5 @@
 #pragma once
+#include "report/PreparedReport.h"
 #include "report/ReportSource.h"
 #include "report/ValueText.h"
 #include "report/Variables.h"
@@ -46,6 +47,10 @@ public:
     void appendTo(const EvaluationState &state, QString &out) const;
     QString evaluate(const EvaluationState &state) const;
     bool hasPageNumbers() const { return m_pageNumbers; }
+    // The text is one number, amount or date field and nothing else.
+    bool singleValue() const;
+    // That field's exact value on the current row; false when it has none (empty, zero date).
+    bool typedValue(const EvaluationState &state, TypedValue &out) const;
     bool numbersParagraph() const { return m_paragraphNumber; }
     // Adds the fields read from each source (indexes by source).
     void collectFields(std::vector<std::vector<int>> &perSource) const;

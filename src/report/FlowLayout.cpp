@@ -74,6 +74,7 @@ void CompiledFlow::collectFields(std::vector<std::vector<int>> &perSource) const
 LaidFlow CompiledFlow::layout(EvaluationState state) const
 {
     LaidFlow out;
+    out.width = m_rect.width();
     qreal y = 0;
     int number = 0;
     bool glued = false;   // the paragraph before keeps with this one
@@ -106,6 +107,7 @@ void CompiledFlow::layoutParagraph(const Paragraph &p, const EvaluationState &st
     layout.setTextOption(option);
     layout.setFormats(formats);
     layout.beginLayout();
+    out.paragraphs.push_back({p.index, p.align, qRound(p.indent), qRound(p.hang), qRound(p.before), qRound(p.after)});
     y += p.before;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         const qreal left = line.lineNumber() == 0 ? p.indent : p.hang;

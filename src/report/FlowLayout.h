@@ -32,8 +32,17 @@ struct LaidLine {
     std::vector<Piece> pieces;
 };
 
+// How a printed paragraph is set, in hundredths of a millimetre.
+struct LaidParagraph {
+    int index;                 // as designed
+    FlowAlign align;
+    qint32 indent, hang, before, after;
+};
+
 struct LaidFlow {
     std::vector<LaidLine> lines;
+    std::vector<LaidParagraph> paragraphs;   // those printed, in order
+    qint32 width = 0;
     qint32 height = 0;
 };
 

@@ -1,15 +1,11 @@
 #pragma once
-#include "report/PreparedReport.h"
-#include <QString>
-#include <functional>
+#include "report/Exporter.h"
 
-// Writes a prepared report as a PDF. The file is written under a temporary
-// name and renamed at the end, so a failure never leaves a half file under the
-// chosen name. progress(page, pages) returning false stops the export, and
-// nothing is written. Failures throw AppError with a Russian text.
-class PdfExport {
+// PDF through QPdfWriter, every page painted as the preview shows it.
+class PdfExport : public Exporter {
 public:
-    using Progress = std::function<bool(int page, int pages)>;
-    // True when written, false when stopped.
-    static bool write(const PreparedReport &report, const QString &path, const Progress &progress = {});
+    QString name() const override { return QStringLiteral("PDF"); }
+    QString filter() const override { return QStringLiteral("Файлы PDF|*.pdf"); }
+    bool write(const PreparedReport &report, const QString &path, const ExportSettings &settings,
+               const Progress &progress = {}) const override;
 };

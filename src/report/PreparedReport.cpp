@@ -7,11 +7,15 @@
 #include <cmath>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 constexpr quint32 Magic = 0x444B5250;   // "DKRP"
-constexpr quint32 Version = 2;   // 2: flow lines; version 1 files still open
-static_assert(sizeof(TextItem) == 28 && sizeof(FlowLine) == 32 && sizeof(FlowPiece) == 12);
+// 2: flow lines; 3: typed values, band parts and paragraph looks. Older files still open.
+constexpr quint32 Version = 3;
+static_assert(sizeof(TextItem) == 28 && sizeof(FlowLine) == 32 && sizeof(FlowPiece) == 12 &&
+              sizeof(TypedValue) == 16 && sizeof(BandPart) == 20 && sizeof(ParagraphLook) == 32);
+constexpr quint8 BandKinds = 6;
 
 QDataStream &operator<<(QDataStream &s, const TextStyle &t)
 {
@@ -62,6 +66,9 @@ QByteArray packPage(const PreparedPage &p)
     writeRecords(s, p.pictures);
     writeRecords(s, p.flowLines);
     writeRecords(s, p.flowPieces);
+    writeRecords(s, p.values);
+    writeRecords(s, p.bands);
+    writeRecords(s, p.paragraphs);
     return qCompress(bytes);
 }
 
@@ -95,6 +102,21 @@ QString pageFault(const PreparedPage &p, size_t styles, size_t pictures)
         if (qint64(l.offset) + l.length > p.arena.size()) return QStringLiteral("строка текста");
     for (const FlowPiece &f : p.flowPieces)
         if (f.line >= p.flowLines.size() || f.text >= p.texts.size()) return QStringLiteral("часть строки текста");
+    for (size_t i = 0; i < p.values.size(); ++i) {
+        const TypedValue &v = p.values[i];
+        if (v.text >= p.texts.size() || (i > 0 && v.text <= p.values[i - 1].text) || v.kind > TypedValue::Date ||
+            v.decimals < -1 || v.decimals > 18)
+            return QStringLiteral("значение текста");
+    }
+    for (size_t i = 0; i < p.bands.size(); ++i) {
+        const BandPart &b = p.bands[i];
+        if (b.texts > p.texts.size() || (i > 0 && b.texts < p.bands[i - 1].texts) || b.kind >= BandKinds ||
+            b.continued > 1 || !sane(0, b.y, 0, b.h))
+            return QStringLiteral("полоса");
+    }
+    for (const ParagraphLook &a : p.paragraphs)
+        if (a.align > 3 || a.continued > 1 || !sane(a.left, 0, a.width, 0) || !inRange(a.indent) || !inRange(a.hang))
+            return QStringLiteral("абзац");
     return {};
 }
 
@@ -123,6 +145,8 @@ bool unpackPage(const QByteArray &packed, quint32 version, PreparedPage &p)
     s >> p.width >> p.height >> p.arena;
     if (!readRecords(s, p.texts) || !readRecords(s, p.lines) || !readRecords(s, p.pictures)) return false;
     if (version >= 2 && (!readRecords(s, p.flowLines) || !readRecords(s, p.flowPieces))) return false;
+    if (version >= 3 && (!readRecords(s, p.values) || !readRecords(s, p.bands) || !readRecords(s, p.paragraphs)))
+        return false;
     return s.status() == QDataStream::Ok;
 }
 
@@ -154,7 +178,9 @@ size_t PreparedPage::bytes() const
 {
     return sizeof(*this) + texts.capacity() * sizeof(TextItem) + lines.capacity() * sizeof(LineItem) +
            pictures.capacity() * sizeof(PictureItem) + flowLines.capacity() * sizeof(FlowLine) +
-           flowPieces.capacity() * sizeof(FlowPiece) + size_t(arena.capacity()) * 2;
+           flowPieces.capacity() * sizeof(FlowPiece) + values.capacity() * sizeof(TypedValue) +
+           bands.capacity() * sizeof(BandPart) + paragraphs.capacity() * sizeof(ParagraphLook) +
+           size_t(arena.capacity()) * 2;
 }
 
 int PreparedReport::styleIndex(const TextStyle &style)
@@ -183,6 +209,10 @@ void PreparedReport::setText(int page, int item, const QString &text)
     t.length = quint32(text.size());
     t.flags &= ~TextItem::PageNumbers;
     p.arena += text;
+    // The typed value was the old text's.
+    const auto typed = std::find_if(p.values.begin(), p.values.end(),
+                                    [item](const TypedValue &v) { return v.text == quint32(item); });
+    if (typed != p.values.end()) p.values.erase(typed);
 }
 
 std::optional<PreparedReport::Hit> PreparedReport::find(const QString &needle, Hit from, bool forward) const

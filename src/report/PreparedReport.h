@@ -65,6 +65,39 @@ struct FlowPiece {           // a text item drawing part of a flow line in one r
     quint32 run;             // in the paragraph as designed
 };
 
+// The exact value of a text that prints one number, amount or date and nothing
+// else, for exporters that write typed cells.
+struct TypedValue {          // 16 bytes
+    enum Kind : quint8 { Integer, Decimal, Date };
+    quint32 text;            // into the page's texts
+    quint8 kind;
+    qint8 decimals;          // as printed; -1: as many as the value needs
+    quint16 reserved = 0;
+    qint64 value;            // Integer as is, Decimal in ten-thousandths, Date as a Julian day
+};
+
+// One band as placed on the page; its texts run from `texts` up to the next part's.
+struct BandPart {            // 20 bytes
+    qint32 y, h;
+    quint32 texts;           // its first text item
+    quint8 kind;             // BandKind
+    quint8 continued;        // 1: the rest of a band parted at the page before
+    quint16 reserved = 0;
+    quint32 reserved2 = 0;
+};
+
+// How a paragraph of a flowing text is set, once for each page it prints on,
+// for exporters that write paragraphs. Lengths are hundredths of a millimetre.
+struct ParagraphLook {       // 32 bytes
+    quint32 flow, paragraph; // as in FlowLine
+    qint32 left, width;      // the flowing text's edges on the page
+    qint32 indent, hang;     // where the first and the other lines start, from its left edge
+    qint16 before, after;    // space above and below
+    quint8 align;            // FlowAlign
+    quint8 continued;        // 1: begun on the page before
+    quint16 reserved = 0;
+};
+
 struct PreparedPage {
     qint32 width = 0, height = 0;
     std::vector<TextItem> texts;
@@ -72,6 +105,9 @@ struct PreparedPage {
     std::vector<PictureItem> pictures;
     std::vector<FlowLine> flowLines;
     std::vector<FlowPiece> flowPieces;
+    std::vector<ParagraphLook> paragraphs;   // of the flow lines, in the order printed
+    std::vector<TypedValue> values;   // by text, ascending
+    std::vector<BandPart> bands;      // from the top
     QString arena;
 
     QString text(const TextItem &t) const { return arena.mid(t.offset, t.length); }

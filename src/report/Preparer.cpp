@@ -32,6 +32,7 @@ struct Preparer::CompiledObject {
     CompiledText text;
     bool grow = false;
     bool drawsEmpty = false;    // a frame or fill shows even without text
+    bool typed = false;         // prints one number, amount or date: its value is kept
     QRect picture;              // drawn picture inside the band
     quint32 image = 0;
     int flow = -1;              // into m_flows
@@ -159,6 +160,7 @@ void Preparer::compileText(const Report &report, const TextBox &t, const Express
     o.style = m_out.styleIndex(s);
     o.text = CompiledText::compile(t.text, scope, DisplayFormat(t.format), &m_out.notes);
     o.grow = t.grow;
+    o.typed = o.text.singleValue();
     o.drawsEmpty = t.frame != 0 || s.fill != 0;
     into.grows |= t.grow;
     into.objects.push_back(std::move(o));
@@ -397,6 +399,8 @@ void Preparer::put(const CompiledBand &band, const Placement &at, qint32 from, q
 {
     PreparedPage &page = *m_page;
     const qint32 left = m_area.left(), origin = m_y - from;
+    page.bands.push_back({m_y, std::min(to, at.height) - from, quint32(page.texts.size()), quint8(band.kind),
+                          quint8(from > 0 ? 1 : 0)});
     for (size_t i = 0; i < band.objects.size(); ++i) {
         const CompiledObject &o = band.objects[i];
         const qint32 dy = at.shift.empty() ? 0 : at.shift[i];
@@ -413,6 +417,8 @@ void Preparer::put(const CompiledBand &band, const Placement &at, qint32 from, q
             const quint32 length = quint32(page.arena.size()) - offset;
             if (!length && !o.drawsEmpty) break;
             const qint32 h = at.heights.empty() ? o.rect.height() : at.heights[i];
+            TypedValue typed{quint32(page.texts.size()), 0, 0, 0, 0};
+            if (length && o.typed && o.text.typedValue(m_state, typed)) page.values.push_back(typed);
             page.texts.push_back({left + o.rect.x(), origin + o.rect.y() + dy, o.rect.width(), h, offset, length,
                                   quint16(o.style), quint16(o.text.hasPageNumbers() ? TextItem::PageNumbers : 0)});
             break;
@@ -436,8 +442,21 @@ void Preparer::put(const CompiledBand &band, const Placement &at, qint32 from, q
 void Preparer::putFlow(const LaidFlow &flow, QPoint origin, quint32 serial, qint32 from, qint32 to)
 {
     PreparedPage &page = *m_page;
+    auto look = flow.paragraphs.begin();
+    int lastParagraph = -1;
     for (const LaidLine &l : flow.lines) {
+        const bool first = l.paragraph != lastParagraph;   // the paragraph's first line
+        lastParagraph = l.paragraph;
         if ((from > 0 && l.y < from) || l.y >= to) continue;
+        const bool newOnPage = page.paragraphs.empty() || page.paragraphs.back().flow != serial ||
+                               page.paragraphs.back().paragraph != quint32(l.paragraph);
+        if (newOnPage) {
+            while (look != flow.paragraphs.end() && look->index != l.paragraph) ++look;
+            if (look != flow.paragraphs.end())
+                page.paragraphs.push_back({serial, quint32(l.paragraph), origin.x(), flow.width, look->indent, look->hang,
+                                           qint16(look->before), qint16(look->after), quint8(look->align),
+                                           quint8(first ? 0 : 1)});
+        }
         const quint32 offset = quint32(page.arena.size());
         page.arena += l.text;
         const quint32 line = quint32(page.flowLines.size());

@@ -51,6 +51,8 @@ DisplayFormat::DisplayFormat(const QString &format)
     }
 }
 
+bool noDate(const QDate &d) { return !d.isValid() || d == ZeroDate; }
+
 QString decimalText(qint64 units, int decimals)
 {
     const bool negative = units < 0;
@@ -78,6 +80,12 @@ QString decimalText(qint64 units, int decimals)
     return s;
 }
 
+int DisplayFormat::decimals(ReportFieldType type) const
+{
+    if (m_kind == Kind::Fixed) return m_decimals;
+    return m_kind == Kind::Whole || type == ReportFieldType::Integer ? 0 : -1;
+}
+
 QString DisplayFormat::text(ReportFieldType type, const QVariant &value) const
 {
     if (!value.isValid() || value.isNull()) return QString();
@@ -93,7 +101,7 @@ QString DisplayFormat::text(ReportFieldType type, const QVariant &value) const
     }
     case ReportFieldType::Date: {
         const QDate d = value.toDate();
-        if (!d.isValid() || d == ZeroDate) return QString();
+        if (noDate(d)) return QString();
         return m_kind == Kind::Date ? d.toString(m_datePattern) : dateText(d);
     }
     case ReportFieldType::Bool: return value.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");

@@ -1,6 +1,7 @@
 #pragma once
 #include "report/ReportSource.h"
 #include <QString>
+#include <QDate>
 #include <QVariant>
 
 // A box's display format: "%2.2f" (fixed decimals), "%d" (whole number), or a
@@ -12,12 +13,17 @@ public:
     explicit DisplayFormat(const QString &format);
 
     QString text(ReportFieldType type, const QVariant &value) const;
+    // The decimals a number of that type prints with; -1: as many as it needs.
+    int decimals(ReportFieldType type) const;
 
 private:
     enum class Kind { Own, Fixed, Whole, Date } m_kind = Kind::Own;
     int m_decimals = 0;
     QString m_datePattern;
 };
+
+// An invalid date or the zero date, which the program stores for "no date".
+bool noDate(const QDate &d);
 
 // Text of a decimal number given as ten-thousandths: "decimals" fixed places
 // (rounded half away from zero), or -1 for as many as it needs.

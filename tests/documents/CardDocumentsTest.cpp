@@ -5,6 +5,7 @@
 #include "documents/TemplateVariables.h"
 #include "data/Catalog.h"
 #include "register/Baza.h"
+#include "report/PdfExport.h"
 #include "support/TypeText.h"
 #include "widgets/DateEdit.h"
 #include "widgets/Lookups.h"
@@ -178,7 +179,7 @@ TEST(CardDocuments, TheDeliveredSaleAgreementFromAStoredOffer)
     });
     FBaza->BitBtn7Click();
     ASSERT_TRUE(preview);
-    ASSERT_TRUE(preview->exportPdf(f.dir.file("agreement.pdf")));
+    ASSERT_TRUE(preview->exportTo(PdfExport(), f.dir.file("agreement.pdf")));
     EXPECT_GE(preview->prepared().pageCount(), 2);
     const QString text = pdfText(f.dir.file("agreement.pdf"));
     for (const char *expected : {"ДОГОВОР №", "на оказание услуг по продаже объекта недвижимости", "за № 7 от",

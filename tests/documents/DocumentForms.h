@@ -8,6 +8,7 @@
 #include "support/ProgramForms.h"
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -24,8 +25,12 @@ struct DocumentForms : ProgramForms {
     }
     ~DocumentForms()
     {
+        // Found first, then deleted while still there: a window takes its own top-level
+        // children (menus, other previews) with it.
+        QList<QPointer<PreviewWindow>> previews;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<PreviewWindow *>(w)) delete w;
+            if (auto *p = qobject_cast<PreviewWindow *>(w)) previews << p;
+        for (const QPointer<PreviewWindow> &p : previews) delete p.data();
     }
     QString data(const QString &name) const { return QDir(DMDomlar->dataFolder()).filePath(name); }
     void write(const QString &name, const QByteArray &bytes) const

@@ -1,8 +1,12 @@
 #include "ReportData.h"
 #include "report/PdfExport.h"
+#include <QDir>
+#include <QImage>
+#include <QMenu>
 #include "report/ui/PageView.h"
 #include "report/ui/PreviewWindow.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/Photos.h"
 #include "support/TypeText.h"
 #include <QApplication>
 #include <QComboBox>
@@ -55,8 +59,12 @@ int pdfPages(const QString &path)
 // Presses a command of the preview's toolbar.
 void press(PreviewWindow &window, const QString &command)
 {
-    for (QAction *a : window.findChild<QToolBar *>("PreviewToolBar")->actions())
+    for (QAction *a : window.findChild<QToolBar *>("PreviewToolBar")->actions()) {
         if (a->text() == command) return a->trigger();
+        if (a->menu())
+            for (QAction *m : a->menu()->actions())
+                if (m->text() == command) return m->trigger();
+    }
     ADD_FAILURE() << "no command " << command.toStdString();
 }
 
@@ -113,7 +121,7 @@ TEST(Preview, PrintsThroughQPrinterAndExportsAPdfThatAReaderOpens)
     window.print(printer);
     EXPECT_EQ(pdfPages(data.dir.file("printed.pdf")), 3);
 
-    window.exportPdf(data.dir.file("list.pdf"));
+    window.exportTo(PdfExport(), data.dir.file("list.pdf"));
     EXPECT_EQ(pdfPages(data.dir.file("list.pdf")), 3);
     const QString text = poppler("pdftotext", {"-layout", data.dir.file("list.pdf"), "-"});
     EXPECT_TRUE(text.contains(QStringLiteral("Объекты на продажу"))) << text.left(300).toStdString();
@@ -128,14 +136,14 @@ TEST(Preview, FailedExportLeavesNoFileAndSaysWhy)
     data.addOffers(80);
     PreviewWindow window(data.reports.saleListJob(data.sale()));
     const QString path = data.dir.file("missing-folder/list.pdf");
-    EXPECT_THROW(window.exportPdf(path), AppError);
+    EXPECT_THROW(window.exportTo(PdfExport(), path), AppError);
     EXPECT_FALSE(QFile::exists(path));
 
     // Stopped on the second of three pages: nothing under the chosen name.
     ASSERT_EQ(window.prepared().pageCount(), 3);
     const QString stopped = data.dir.file("stopped.pdf");
     QList<int> asked;
-    EXPECT_FALSE(PdfExport::write(window.prepared(), stopped, [&asked](int page, int) {
+    EXPECT_FALSE(PdfExport().write(window.prepared(), stopped, {}, [&asked](int page, int) {
         asked << page;
         return page < 1;
     }));
@@ -523,4 +531,73 @@ TEST(Preview, PrintAndEditThroughTheDialogs)
     EXPECT_EQ(dialogs.calls().last().what, QStringLiteral("text"));
     EXPECT_EQ(pageTexts(window.prepared(), 0).front(), QStringLiteral("Наш список"));
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// "Экспорт" offers every format; JPEG asks its resolution until one it takes is typed.
+TEST(Preview, ExportMenuOffersEveryFormatAndAsksTheResolution)
+{
+    ScopedScriptedDialogs dialogs;
+    ReportData data;
+    data.addOffers(60);
+    PreviewWindow window(data.reports.saleListJob(data.sale()));
+    window.finishPreparing();
+    ASSERT_EQ(window.prepared().pageCount(), 2);
+    QStringList offered;
+    for (QAction *a : window.findChild<QToolBar *>("PreviewToolBar")->actions())
+        if (a->menu())
+            for (QAction *m : a->menu()->actions()) offered << m->text();
+    EXPECT_EQ(offered, QStringList({"Экспорт в PDF", "Экспорт в Excel", "Экспорт в RTF", "Экспорт в HTML", "Экспорт в JPEG"}));
+
+    dialogs.answerFile(data.dir.file("pages"));   // the filter's extension is added
+    dialogs.answerInput(true, "1000");
+    dialogs.answerMessage(Dialogs::Ok);
+    dialogs.answerInput(true, "200");
+    press(window, QStringLiteral("Экспорт в JPEG"));
+    ASSERT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(dialogs.calls().at(1).text, QStringLiteral("Разрешение, точек на дюйм (от 96 до 300):"));
+    EXPECT_EQ(dialogs.calls().at(2).text, QStringLiteral("Разрешение — целое число от 96 до 300."));
+    for (const char *page : {"pages_1.jpg", "pages_2.jpg"}) {
+        const QImage image(data.dir.file(page));
+        EXPECT_EQ(image.width(), 2339) << page;   // 297 mm at 200 dpi
+        EXPECT_EQ(image.dotsPerMeterX(), 7874) << page;
+    }
+    EXPECT_FALSE(QFile::exists(data.dir.file("pages_3.jpg")));
+}
+
+// The quick export asks only the file name and writes in the format last used.
+TEST(Preview, QuickExportUsesTheFormatLastUsed)
+{
+    ScopedScriptedDialogs dialogs;
+    ReportData data;
+    data.addOffers(3);
+    PreviewWindow window(data.reports.saleListJob(data.sale()));
+    window.offerQuickExport();
+    window.finishPreparing();
+    dialogs.answerFile(data.dir.file("first.html"));
+    press(window, QStringLiteral("Экспорт в HTML"));
+    dialogs.clearCalls();
+    dialogs.answerFile(data.dir.file("again"));
+    press(window, QStringLiteral("Быстрый экспорт"));
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    EXPECT_EQ(dialogs.calls().at(0).what, QStringLiteral("save"));
+    EXPECT_TRUE(dialogs.calls().at(0).text.contains("*.html")) << dialogs.calls().at(0).text.toStdString();
+    QFile again(data.dir.file("again.html"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(again.readAll().contains("Всего предложений: 3"));
+}
+
+// The picture prints offer the quick export; the lists do not.
+TEST(Preview, PicturePrintsOfferTheQuickExport)
+{
+    ReportData data;
+    data.addOffers(3);
+    auto commands = [](PreviewWindow *w) {
+        QStringList texts;
+        for (QAction *a : w->findChild<QToolBar *>("PreviewToolBar")->actions()) texts << a->text();
+        w->close();
+        return texts;
+    };
+    EXPECT_TRUE(commands(data.reports.PrintPicture(jpegPhoto(300, 200))).contains("Быстрый экспорт"));
+    EXPECT_TRUE(commands(data.reports.PrintPictures({jpegPhoto(300, 200), jpegPhoto(200, 300)})).contains("Быстрый экспорт"));
+    EXPECT_FALSE(commands(data.reports.ShowSaleList(data.sale())).contains("Быстрый экспорт"));
 }

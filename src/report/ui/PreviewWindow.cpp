@@ -1,7 +1,7 @@
 #include "report/ui/PreviewWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
-#include "report/PagePainter.h"
+#include "report/PagedOutput.h"
 #include "report/Paper.h"
 #include "report/Preparer.h"
 #include "report/ui/PageView.h"
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 constexpr int SliceMs = 30;
@@ -28,14 +30,14 @@ const QSize DefaultSize(1000, 760);
 const double Zooms[] = {0.5, 0.75, 1.0, 1.5, 2.0, 4.0};
 // The note a stopped preparation leaves: the report lacks its last pages and its summary.
 const QString Unfinished = QStringLiteral("Отчёт подготовлен не полностью");
-const QString PreparedFilter = QStringLiteral("Подготовленный отчёт|*.rkp");
-const QString PdfFilter = QStringLiteral("Файлы PDF|*.pdf");
-
-// The paper changes from the page before: a printer takes a new layout only between pages.
-bool paperChanges(const PreparedReport &r, int page)
+// The format of the last export in any preview: the quick export's.
+QString &lastFormat()
 {
-    return r.pages[page].width != r.pages[page - 1].width || r.pages[page].height != r.pages[page - 1].height;
+    static QString name = QStringLiteral("PDF");
+    return name;
 }
+
+const QString PreparedFilter = QStringLiteral("Подготовленный отчёт|*.rkp");
 
 // A window-modal progress window over `over`, for as long as the output runs.
 std::unique_ptr<QProgressDialog> progressWindow(const QString &what, int pages, QWidget *over)
@@ -46,7 +48,7 @@ std::unique_ptr<QProgressDialog> progressWindow(const QString &what, int pages, 
     return window;
 }
 
-PdfExport::Progress progressOf(QProgressDialog &window)
+Progress progressOf(QProgressDialog &window)
 {
     return [&window](int page, int pages) {
         window.setMaximum(pages);
@@ -96,7 +98,13 @@ void PreviewWindow::buildActions()
     add(QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { onPrint(); });
     add(QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { onOpen(); });
     add(QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { onSave(); });
-    add(QStringLiteral("Экспорт в PDF"), QKeySequence(), [this] { onExportPdf(); });
+    QMenu *exports = new QMenu(this);
+    for (const Exporter *e : exporters())
+        connect(exports->addAction(QStringLiteral("Экспорт в ") + e->name()), &QAction::triggered, this,
+                guarded([this, e] { onExport(*e); }));
+    QAction *exportCommand = bar->addAction(QStringLiteral("Экспорт"));
+    exportCommand->setMenu(exports);
+    qobject_cast<QToolButton *>(bar->widgetForAction(exportCommand))->setPopupMode(QToolButton::InstantPopup);
     bar->addSeparator();
     m_zoom = new QComboBox(bar);
     m_zoom->addItem(QStringLiteral("Страница целиком"));
@@ -297,33 +305,18 @@ void PreviewWindow::updateStatus()
     m_status->setText(text);
 }
 
-bool PreviewWindow::print(QPrinter &printer, const PdfExport::Progress &progress)
+bool PreviewWindow::print(QPrinter &printer, const Progress &progress)
 {
     finishPreparing();
     const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     const int last = printer.toPage() > 0 ? std::min(printer.toPage(), m_prepared->pageCount()) : m_prepared->pageCount();
-    if (first >= last) return true;
     printer.setFullPage(true);
-    const QString refused = QStringLiteral("Принтер не принимает размер страницы отчёта.");
-    if (!printer.setPageLayout(PagePainter::layoutOf(m_prepared->pages[first]))) throw AppError(refused);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw AppError(QStringLiteral("Не удалось начать печать. Проверьте, что принтер установлен и доступен."));
-    PagePainter pages(*m_prepared);
-    for (int i = first; i < last; ++i) {
-        if (progress && !progress(i - first, last - first)) {
-            printer.abort();
-            return false;
-        }
-        if (i > first) {
-            if (paperChanges(*m_prepared, i) && !printer.setPageLayout(PagePainter::layoutOf(m_prepared->pages[i])))
-                throw AppError(refused);
-            if (!printer.newPage()) throw AppError(QStringLiteral("Печать не удалась."));
-        }
-        pages.paint(painter, i, printer.resolution() / 25.4);
+    try {
+        if (!paintPages(*m_prepared, printer, first, last, progress, [&printer] { printer.abort(); })) return false;
+    } catch (const AppError &e) {
+        throw AppError(QStringLiteral("Печать не удалась: %1 Проверьте, что принтер установлен и доступен.").arg(e.text()));
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw AppError(QStringLiteral("Печать не удалась."));
+    if (printer.printerState() == QPrinter::Error) throw AppError(QStringLiteral("Печать не удалась."));
     return true;
 }
 
@@ -343,21 +336,54 @@ void PreviewWindow::onPrint()
     print(printer, progressOf(*progress));
 }
 
-bool PreviewWindow::exportPdf(const QString &path, const PdfExport::Progress &progress)
+bool PreviewWindow::exportTo(const Exporter &exporter, const QString &path, const ExportSettings &settings,
+                             const Progress &progress)
 {
     finishPreparing();
-    return PdfExport::write(*m_prepared, path, progress);
+    return exporter.write(*m_prepared, path, settings, progress);
 }
 
-void PreviewWindow::onExportPdf()
+bool PreviewWindow::askResolution(const QString &title)
+{
+    QString typed = QString::number(m_exportSettings.dpi);
+    const QString prompt = QStringLiteral("Разрешение, точек на дюйм (от %1 до %2):")
+                               .arg(ExportSettings::MinDpi)
+                               .arg(ExportSettings::MaxDpi);
+    while (dialogs().inputBox(title, prompt, typed)) {
+        bool number = false;
+        const int dpi = typed.trimmed().toInt(&number);
+        if (number && dpi >= ExportSettings::MinDpi && dpi <= ExportSettings::MaxDpi) {
+            m_exportSettings.dpi = dpi;
+            return true;
+        }
+        dialogs().warning(QStringLiteral("Разрешение — целое число от %1 до %2.")
+                              .arg(ExportSettings::MinDpi)
+                              .arg(ExportSettings::MaxDpi));
+    }
+    return false;
+}
+
+void PreviewWindow::offerQuickExport()
+{
+    QAction *quick = new QAction(QStringLiteral("Быстрый экспорт"), m_toolBar);
+    m_toolBar->insertAction(m_toolBar->actions().value(4), quick);   // after "Экспорт"
+    connect(quick, &QAction::triggered, this, guarded([this] {
+        const Exporter *e = exporterNamed(lastFormat());
+        onExport(e ? *e : *exporters().front(), true);
+    }));
+}
+
+void PreviewWindow::onExport(const Exporter &exporter, bool quick)
 {
     finishPreparing();
     if (!acceptUnfinished(QStringLiteral("Экспортировать то, что подготовлено?"))) return;
-    const QString path = Dialogs::withExtension(dialogs().saveFile(QStringLiteral("Экспорт в PDF"), QString(), PdfFilter),
-                                                PdfFilter);
+    const QString title = QStringLiteral("Экспорт в ") + exporter.name();
+    const QString path = Dialogs::withExtension(dialogs().saveFile(title, QString(), exporter.filter()), exporter.filter());
     if (path.isEmpty()) return;
-    const auto progress = progressWindow(QStringLiteral("Экспорт в PDF…"), m_prepared->pageCount(), this);
-    exportPdf(path, progressOf(*progress));
+    if (exporter.usesResolution() && !quick && !askResolution(title)) return;
+    lastFormat() = exporter.name();
+    const auto progress = progressWindow(title + QStringLiteral("…"), m_prepared->pageCount(), this);
+    exportTo(exporter, path, m_exportSettings, progressOf(*progress));
 }
 
 void PreviewWindow::savePrepared(const QString &path)

@@ -1,5 +1,5 @@
 #pragma once
-#include "report/PdfExport.h"
+#include "report/Exporter.h"
 #include "report/PreparedReport.h"
 #include "report/ReportJob.h"
 #include <QMainWindow>
@@ -37,13 +37,17 @@ public:
 
     // Every page (or the printer's range) onto a printer set up by the caller;
     // progress(page, pages) returning false stops. False when stopped.
-    bool print(QPrinter &printer, const PdfExport::Progress &progress = {});
-    bool exportPdf(const QString &path, const PdfExport::Progress &progress = {});
+    bool print(QPrinter &printer, const Progress &progress = {});
+    // Every page in one format (what "Экспорт" does after asking); false when stopped.
+    bool exportTo(const Exporter &exporter, const QString &path, const ExportSettings &settings = {},
+                  const Progress &progress = {});
     void savePrepared(const QString &path);
     void openPrepared(const QString &path);
     void findText(const QString &text, bool forward);
     void editText(int page, int item, const QString &text);
     void setPage(const PageSetup &page);   // page setup: the report is prepared again
+    // Adds "Быстрый экспорт": one click exports in the format last used, asking only the file name.
+    void offerQuickExport();
 
     // The frame geometry of a window whose content wants `wanted` (frame around it):
     // no larger than the area, centred over `over`, kept on the area.
@@ -64,7 +68,10 @@ private:
     void pagesChanged();
     void updateStatus();
     void onPrint();
-    void onExportPdf();
+    // Asks the file name (and the resolution, unless quick), then exports with a progress window.
+    void onExport(const Exporter &exporter, bool quick = false);
+    // The resolution of pictures of pages, asked until it is one the exporters take; false when cancelled.
+    bool askResolution(const QString &title);
     void onSave();
     void onOpen();
     void onPageSetup();
@@ -92,5 +99,6 @@ private:
     QLabel *m_status = nullptr;
     QPushButton *m_stop = nullptr;
     QAction *m_pageSetup = nullptr;
+    ExportSettings m_exportSettings;
     PreparedReport::Hit m_found{0, -1};
 };

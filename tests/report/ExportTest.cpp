@@ -1,0 +1,404 @@
+#include "ExportData.h"
+#include "support/Photos.h"
+#include "report/HtmlExport.h"
+#include "report/JpegExport.h"
+#include "report/PdfExport.h"
+#include "report/RtfExport.h"
+#include "report/XlsxExport.h"
+#include <QXmlStreamReader>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <zip.h>
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+TEST(Export, TheSmallListHasTwoPages)
+{
+    ExportData data;
+    ASSERT_EQ(data.prepared.pageCount(), 2);
+    EXPECT_TRUE(pageTexts(data.prepared, 1).contains(QStringLiteral("Всего предложений: 10")));
+}
+
+// One picture a page, "_1", "_2" before the extension, at the chosen resolution, on white.
+TEST(Export, JpegWritesOnePictureAPageAtTheChosenResolution)
+{
+    ExportData data;
+    const QString folder = data.dir.file("jpeg");
+    QDir().mkpath(folder);
+    struct Case { int dpi, width, height; };
+    for (const Case &c : {Case{96, 1123, 302}, Case{150, 1754, 472}, Case{300, 3508, 945}}) {
+        const QString path = folder + QStringLiteral("/list%1.jpg").arg(c.dpi);
+        ExportSettings settings;
+        settings.dpi = c.dpi;
+        ASSERT_TRUE(JpegExport().write(data.prepared, path, settings));
+        for (int page : {1, 2}) {
+            const QString file = folder + QStringLiteral("/list%1_%2.jpg").arg(c.dpi).arg(page);
+            EXPECT_EQ(run("identify", {"-format", "%m %w %h %x %y %U", file}),
+                      QStringLiteral("JPEG %1 %2 %3 %3 PixelsPerInch").arg(c.width).arg(c.height).arg(c.dpi))
+                << file.toStdString();
+        }
+    }
+    EXPECT_EQ(filesIn(folder).size(), 6) << filesIn(folder).join(' ').toStdString();
+    // White where nothing is drawn (a corner in the margin), dark where the title is.
+    const QImage page(folder + "/list150_1.jpg");
+    EXPECT_GT(qGray(page.pixel(5, 5)), 245);
+    int dark = 0;
+    for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, 83)) < 128;   // 14 mm down: the title
+    EXPECT_GT(dark, 20);
+}
+
+// One file in UTF-8: a page element per page holding the texts, positioned, with quoted fonts.
+TEST(Export, HtmlHasOnePageElementPerPageWithTheTexts)
+{
+    ExportData data;
+    const QString path = data.dir.file("list.html");
+    ASSERT_TRUE(HtmlExport().write(data.prepared, path, {}));
+    const QString html = readAll(path);
+    EXPECT_EQ(html.count(QStringLiteral("<div class=\"page\"")), 2);
+    EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    EXPECT_TRUE(html.contains(QStringLiteral("font-family:\"Arial\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("break-before:page")));
+    EXPECT_TRUE(html.contains(QStringLiteral("@page{margin:0;size:297mm 80mm}")));
+    EXPECT_EQ(html.count(QStringLiteral(">Объекты на продажу</div>")), 1);
+    EXPECT_EQ(html.count(QStringLiteral(">Код заявки</div>")), 2);   // the headings on both pages
+    EXPECT_EQ(html.count(QStringLiteral(">Самара Кировский Победы</div>")), 10);
+    EXPECT_TRUE(html.contains(QStringLiteral(">Всего предложений: 10</div>")));
+    // The title box as laid out: 10 mm from the left and the top, the printable width.
+    EXPECT_TRUE(html.contains(QStringLiteral("style=\"left:10mm;top:10mm;width:277mm;height:8mm\">Объекты на продажу")))
+        << html.mid(html.indexOf("Объекты") - 200, 300).toStdString();
+    // A framed cell reaches half its frame beyond its box, so neighbours' frames coincide:
+    // "Код заявки", 20 × 10 mm at (10, 20), framed 0.2 mm on every side.
+    EXPECT_TRUE(html.contains(QStringLiteral("style=\"left:9.9mm;top:19.9mm;width:20.2mm;height:10.2mm\">Код заявки")))
+        << html.mid(html.indexOf("Код заявки") - 120, 140).toStdString();
+    // The text after the last page is the end of the document: nothing was cut.
+    EXPECT_TRUE(html.trimmed().endsWith(QStringLiteral("</html>")));
+}
+
+// Stopped on the second page, or failing for a missing folder: nothing under the chosen
+// name nor beside it, and the reason names the file.
+TEST(Export, StoppedOrFailedExportLeavesNoFile)
+{
+    ExportData data;
+    for (const Exporter *e : exporters()) {
+        const QString folder = data.dir.file(e->name());
+        QDir().mkpath(folder);
+        const QString path = folder + "/list" + e->filter().mid(e->filter().lastIndexOf('*') + 1);
+        QList<int> asked;
+        EXPECT_FALSE(e->write(data.prepared, path, {}, [&asked](int page, int pages) {
+            asked << page << pages;
+            return page < 1;
+        })) << e->name().toStdString();
+        EXPECT_EQ(asked, QList<int>({0, 2, 1, 2})) << e->name().toStdString();
+        EXPECT_EQ(filesIn(folder), QStringList()) << e->name().toStdString();
+
+        const QString missing = folder + "/missing/list.x";
+        try {
+            e->write(data.prepared, missing, {});
+            ADD_FAILURE() << e->name().toStdString() << " wrote into a missing folder";
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.text().startsWith(QStringLiteral("Не удалось сохранить файл «") + folder + "/missing/list"))
+                << error.text().toStdString();
+        }
+        EXPECT_EQ(filesIn(folder), QStringList()) << e->name().toStdString();
+    }
+}
+
+namespace {
+
+// One entry of a ZIP file, read with libzip; empty when missing.
+QByteArray zipEntry(const QString &path, const char *entry)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip) return {};
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(zip, entry, 0, &st) == 0)
+        if (zip_file_t *f = zip_fopen(zip, entry, 0)) {
+            out.resize(qsizetype(st.size));
+            if (zip_fread(f, out.data(), st.size) != zip_int64_t(st.size)) out.clear();
+            zip_fclose(f);
+        }
+    zip_close(zip);
+    return out;
+}
+
+// The cells of a sheet: reference → (type attribute, value or inline text).
+struct SheetCell { QString type, value; };
+std::map<QString, SheetCell> sheetCells(const QByteArray &xml)
+{
+    std::map<QString, SheetCell> cells;
+    QXmlStreamReader r(xml);
+    QString ref;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement()) continue;
+        if (r.name() == u"c") {
+            ref = r.attributes().value("r").toString();
+            cells[ref].type = r.attributes().value("t").toString();
+        } else if (r.name() == u"v" || r.name() == u"t") {
+            cells[ref].value = r.readElementText();
+        }
+    }
+    return cells;
+}
+
+QString columnOf(const QString &ref) { return ref.left(ref.indexOf(QRegularExpression("\\d"))); }
+int rowOf(const QString &ref) { return ref.mid(columnOf(ref).size()).toInt(); }
+
+} // namespace
+
+// The sheet a user sums: typed numbers and dates under their headings, one heading row,
+// the page break kept, the title merged over the columns, the paper and margins set.
+TEST(Export, XlsxKeepsTypesColumnsAndPageBreaks)
+{
+    ExportData data;
+    const QString path = data.dir.file("list.xlsx");
+    ASSERT_TRUE(XlsxExport().write(data.prepared, path, {}));
+    const QByteArray xml = zipEntry(path, "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(xml.isEmpty());
+    const auto cells = sheetCells(xml);
+    auto find = [&cells](const QString &text) {
+        QStringList refs;
+        for (const auto &[ref, cell] : cells)
+            if (cell.value == text) refs << ref;
+        return refs;
+    };
+    ASSERT_EQ(find("Код заявки").size(), 1);   // the headings once, not on page 2
+    const QStringList price = find("Цена клиента $"), place = find("Расположение"), date = find("Дата");
+    ASSERT_EQ(price.size(), 1);
+    ASSERT_EQ(place.size(), 1);
+    const int headingRow = rowOf(price.front());
+    double sum = 0;
+    int numbers = 0, texts = 0, dates = 0;
+    for (const auto &[ref, cell] : cells) {
+        if (rowOf(ref) <= headingRow) continue;
+        if (columnOf(ref) == columnOf(price.front()) && !cell.value.isEmpty()) {
+            EXPECT_EQ(cell.type, QString()) << ref.toStdString();   // a number, not text
+            sum += cell.value.toDouble();
+            ++numbers;
+        }
+        if (columnOf(ref) == columnOf(place.front()) && cell.value == "Самара Кировский Победы") ++texts;
+        if (columnOf(ref) == columnOf(date.front()) && !cell.value.isEmpty()) {
+            EXPECT_EQ(cell.type, QString()) << ref.toStdString();
+            EXPECT_EQ(QDate(1899, 12, 30).addDays(cell.value.toInt()).month(), 11) << cell.value.toStdString();
+            ++dates;
+        }
+    }
+    EXPECT_EQ(numbers, 10);
+    EXPECT_DOUBLE_EQ(sum, 10005.0 * 55);   // PriceUSD of offers 1..10
+    EXPECT_EQ(texts, 10);
+    EXPECT_EQ(dates, 10);
+    EXPECT_EQ(find("Всего предложений: 10").size(), 1);
+
+    const QString sheet = QString::fromUtf8(xml);
+    // Page 2 begins after the eight rows of page 1, the headings and the title.
+    const auto rowBreak = QRegularExpression("<brk id=\"(\\d+)\"[^>]*man=\"1\"").match(sheet);
+    ASSERT_TRUE(rowBreak.hasMatch()) << sheet.right(600).toStdString();
+    const QStringList eighth = find("8");
+    ASSERT_FALSE(eighth.isEmpty());
+    EXPECT_EQ(rowBreak.captured(1).toInt(), rowOf(eighth.front()));
+    EXPECT_EQ(sheet.count("<brk "), 1);
+    // One sheet column for each of the eleven columns of the list: the title and the summary
+    // take the list's edges, they do not cut its columns.
+    EXPECT_TRUE(sheet.contains("<dimension ref=\"A1:K")) << sheet.left(300).toStdString();
+    EXPECT_EQ(sheet.count("<mergeCell "), 2);
+    // The title spans every column of the list.
+    const QString title = find("Объекты на продажу").value(0);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"%1:").arg(title))) << sheet.right(600).toStdString();
+    EXPECT_TRUE(sheet.contains("<pageSetup scale=\"90\" orientation=\"landscape\"")) << sheet.right(400).toStdString();
+    EXPECT_TRUE(sheet.contains("<pageMargins left=\"0.39")) << sheet.right(400).toStdString();   // 10 mm
+    // Bold headings, framed cells.
+    const QString styles = QString::fromUtf8(zipEntry(path, "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("<b/>"));
+    EXPECT_TRUE(styles.contains("<left style=\"thin\""));
+    EXPECT_TRUE(styles.contains("formatCode=\"dd.mm.yyyy\""));
+}
+
+// A price edited in the preview is exported as typed there, no longer as the number.
+TEST(Export, XlsxWritesTextsEditedInThePreview)
+{
+    ExportData data;
+    const QStringList texts = pageTexts(data.prepared, 0);
+    const int price = int(texts.indexOf("10005"));
+    ASSERT_GE(price, 0);
+    data.prepared.setText(0, price, QStringLiteral("договорная"));
+    const QString path = data.dir.file("edited.xlsx");
+    ASSERT_TRUE(XlsxExport().write(data.prepared, path, {}));
+    const auto cells = sheetCells(zipEntry(path, "xl/worksheets/sheet1.xml"));
+    int edited = 0, old = 0;
+    for (const auto &[ref, cell] : cells) {
+        edited += cell.value == QStringLiteral("договорная") && cell.type == "inlineStr";
+        old += cell.value == "10005";
+    }
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(old, 0);
+}
+
+// The values and band parts go through the prepared-report file, and a file whose
+// value points past its texts is refused.
+TEST(Export, PreparedFileKeepsValuesAndBandsAndChecksThem)
+{
+    ExportData data;
+    const QString path = data.dir.file("list.rkp");
+    data.prepared.saveFile(path);
+    const PreparedReport back = PreparedReport::loadFile(path);
+    for (int p = 0; p < 2; ++p) {
+        const PreparedPage &a = data.prepared.pages[size_t(p)], &b = back.pages[size_t(p)];
+        ASSERT_EQ(a.values.size(), b.values.size());
+        ASSERT_EQ(a.bands.size(), b.bands.size());
+        EXPECT_EQ(std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(TypedValue)), 0);
+        EXPECT_EQ(std::memcmp(a.bands.data(), b.bands.data(), a.bands.size() * sizeof(BandPart)), 0);
+    }
+    // Page 1: title, column headings, eight rows; each row prints its code, date, rooms and price as values.
+    ASSERT_EQ(back.pages[0].bands.size(), 10u);
+    EXPECT_EQ(BandKind(back.pages[0].bands[0].kind), BandKind::Title);
+    EXPECT_EQ(BandKind(back.pages[0].bands[1].kind), BandKind::ColumnHeader);
+    EXPECT_EQ(back.pages[0].values.size(), 8u * 4);
+
+    struct Case { const char *what; std::function<void(PreparedPage &)> spoil; };
+    for (const Case &c : {Case{"value past the texts", [](PreparedPage &p) { p.values.back().text = quint32(p.texts.size()); }},
+                          Case{"unknown value kind", [](PreparedPage &p) { p.values.front().kind = 7; }},
+                          Case{"band past the texts", [](PreparedPage &p) { p.bands.back().texts = quint32(p.texts.size() + 1); }},
+                          Case{"unknown band kind", [](PreparedPage &p) { p.bands.front().kind = 6; }}}) {
+        PreparedReport spoilt = back;
+        c.spoil(spoilt.pages[1]);
+        spoilt.saveFile(path);
+        try {
+            PreparedReport::loadFile(path);
+            ADD_FAILURE() << c.what << " was taken";
+        } catch (const AppError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("страница 2"))) << c.what << ": " << e.text().toStdString();
+        }
+    }
+}
+
+
+// The list as RTF: its paper turned landscape the way Word reads it, the texts in Cyrillic
+// for new and old readers, table rows for the bands, and one page break per page.
+TEST(Export, RtfListHasItsPaperTextsRowsAndPages)
+{
+    ExportData data;
+    const QString path = data.dir.file("list.rtf");
+    ASSERT_TRUE(RtfExport().write(data.prepared, path, {}));
+    const QByteArray rtf = readBytes(path);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1251"));
+    EXPECT_TRUE(rtf.trimmed().endsWith("}"));
+    EXPECT_TRUE(rtf.contains("\\fcharset204 Arial;"));
+    // 297 × 80 mm: 16838 × 4535 twips, landscape.
+    EXPECT_TRUE(rtf.contains("\\paperw16838\\paperh4535\\landscape")) << rtf.left(400).constData();
+    EXPECT_TRUE(rtf.contains("\\pgwsxn16838\\pghsxn4535"));
+    EXPECT_TRUE(rtf.contains("\\marglsxn567"));   // 10 mm
+    EXPECT_TRUE(rtf.contains("\\lndscpsxn"));
+    // "Дата" as Unicode with its Windows-1251 bytes, once per page.
+    EXPECT_EQ(rtf.count("\\u1044\\'c4\\u1072\\'e0\\u1090\\'f2\\u1072\\'e0\\cell"), 2);
+    for (char c : rtf) ASSERT_GE(uchar(c), 0) << "only ASCII";
+    EXPECT_EQ(rtf.count("\\pagebb"), 1);
+    EXPECT_EQ(rtf.count("\\sect"), 1);   // the one section of the first page
+    // Rows the height of the bands, framed: the ten data rows and the summary's line 5 mm (283 twips) exactly.
+    EXPECT_EQ(rtf.count("\\trrh-283"), 11);
+    EXPECT_TRUE(rtf.contains("\\clbrdrl\\brdrs"));
+    // Every row has its cells: a row without any ends the table for LibreOffice (the title's
+    // empty bottom is a spacing paragraph, not a row).
+    for (qsizetype at = rtf.indexOf("\\trowd"); at >= 0; at = rtf.indexOf("\\trowd", at + 1))
+        EXPECT_TRUE(rtf.mid(at, rtf.indexOf("\\row", at) - at).contains("\\cellx")) << rtf.mid(at, 200).constData();
+    // The cells where the boxes stand: "Код заявки" 20 mm wide from the margin.
+    EXPECT_TRUE(rtf.contains("\\cellx1134"));
+    EXPECT_TRUE(rtf.contains("10005\\cell"));
+}
+
+// A contract's flowing text comes out as paragraphs holding their runs, indents and alignment.
+TEST(Export, RtfContractHasParagraphsWithRuns)
+{
+    Report report;
+    FlowText flow;
+    flow.rect = QRectF(0, 0, 190, 0);
+    auto paragraph = [&flow](FlowAlign align, double indent, double hang, std::vector<std::pair<QString, bool>> runs) {
+        FlowParagraph &p = flow.paragraphs.emplace_back();
+        p.align = align;
+        p.indent = indent;
+        p.hang = hang;
+        for (auto &[text, bold] : runs) {
+            FlowRun &r = p.runs.emplace_back();
+            r.text = text;
+            r.bold = bold;
+        }
+    };
+    paragraph(FlowAlign::Center, 0, 0, {{"ДОГОВОР", true}});
+    QString clause = QStringLiteral("1. Продавец ");
+    for (int i = 0; i < 12; ++i) clause += QStringLiteral("передаёт в собственность покупателя квартиру ");
+    paragraph(FlowAlign::Justify, 0, 5, {{clause, false}, {"Иванов И. И.", true}, {" и получает плату.", false}});
+    paragraph(FlowAlign::Right, 10, 0, {{"Подпись", false}});
+    Band band;
+    band.kind = BandKind::Title;
+    band.height = 10;
+    band.objects.emplace_back(flow);
+    report.bands.push_back(band);
+    PreparedReport prepared;
+    Preparer(report, {}, prepared, QDate(2027, 3, 1)).prepareAll();
+    ASSERT_EQ(prepared.pageCount(), 1);
+    ASSERT_GT(prepared.pages[0].flowLines.size(), 4u);   // the clause wraps
+
+    TempDir dir;
+    const QString path = dir.file("contract.rtf");
+    ASSERT_TRUE(RtfExport().write(prepared, path, {}));
+    const QByteArray rtf = readBytes(path);
+    EXPECT_EQ(rtf.count("\\par\n"), 3) << rtf.constData();
+    EXPECT_FALSE(rtf.contains("\\trowd"));   // no table for flowing text
+    // The clause: justified, its other lines 5 mm in (283 twips), the first 5 mm out; the name bold in it.
+    const int clauseAt = int(rtf.indexOf("\\qj\\li283\\fi-283"));
+    ASSERT_GE(clauseAt, 0) << rtf.constData();
+    const QByteArray clauseRtf = rtf.mid(clauseAt, rtf.indexOf("\\par\n", clauseAt) - clauseAt);
+    EXPECT_EQ(clauseRtf.count("\\b "), 1);
+    // "Иванов" bold, right after the plain run; the text unbroken by the line ends.
+    EXPECT_TRUE(clauseRtf.contains(" }{\\plain\\f0\\fs20\\b \\u1048\\'c8\\u1074\\'e2")) << clauseRtf.constData();
+    EXPECT_EQ(clauseRtf.count("\\u1082\\'ea\\u1074\\'e2\\u1072\\'e0\\u1088\\'f0\\u1090\\'f2\\u1080\\'e8\\u1088\\'f0\\u1091\\'f3 "),
+              12);   // "квартиру " twelve times, whichever line each stood on
+    EXPECT_TRUE(rtf.contains("\\qc\\li0\\fi0"));
+    EXPECT_TRUE(rtf.contains("\\qr\\li0\\fi567"));
+}
+
+// A picture print embeds the picture as stored, at its own resolution: in the HTML as a
+// data address, in the RTF as a JPEG picture of the size it is drawn.
+TEST(Export, PicturesAreEmbeddedAsStored)
+{
+    ReportData data;
+    const QByteArray photo = jpegPhoto(300, 200);
+    const PreparedReport prepared = prepare(*data.reports.pictureJob(photo));
+    ASSERT_EQ(prepared.pages.at(0).pictures.size(), 1u);
+    const PictureItem &drawn = prepared.pages[0].pictures[0];
+
+    const QString html = data.dir.file("picture.html"), rtf = data.dir.file("picture.rtf");
+    ASSERT_TRUE(HtmlExport().write(prepared, html, {}));
+    ASSERT_TRUE(RtfExport().write(prepared, rtf, {}));
+    EXPECT_TRUE(readBytes(html).contains("src=\"data:image/jpeg;base64," + photo.toBase64() + "\""));
+    // A page with no text at all goes into every format.
+    for (const Exporter *e : exporters())
+        EXPECT_NO_THROW(EXPECT_TRUE(e->write(prepared, data.dir.file("picture-" + e->name()), {}))) << e->name().toStdString();
+    const QByteArray r = readBytes(rtf);
+    EXPECT_TRUE(r.contains("{\\pict\\jpegblip\\picwgoal" + QByteArray::number(qRound(drawn.w * 1440.0 / 2540)) + "\\pichgoal" +
+                           QByteArray::number(qRound(drawn.h * 1440.0 / 2540)) + "\n" + photo.toHex() + "}"));
+}
