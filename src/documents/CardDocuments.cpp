@@ -4,6 +4,7 @@
 #include "documents/TemplateCheck.h"
 #include "documents/TemplateVariables.h"
 #include "platform/ErrorReport.h"
+#include "report/ui/PreviewWindow.h"
 #include <QDir>
 #include <QMenu>
 
@@ -32,9 +33,12 @@ std::shared_ptr<ReportJob> documentJob(TemplateKind kind, const QString &name, c
     return job;
 }
 
+// A document from a card offers the quick export beside printing, as picture prints do.
 PreviewWindow *showDocument(TemplateKind kind, const QString &name, const QWidget &card)
 {
-    return FReport->preview(documentJob(kind, name, card));
+    PreviewWindow *w = FReport->preview(documentJob(kind, name, card));
+    w->offerQuickExport();
+    return w;
 }
 
 } // namespace CardDocuments

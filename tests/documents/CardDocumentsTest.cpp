@@ -9,6 +9,8 @@
 #include "support/TypeText.h"
 #include "widgets/DateEdit.h"
 #include "widgets/Lookups.h"
+#include <QAction>
+#include <QToolBar>
 #include "widgets/NumberEdits.h"
 #include <QAction>
 #include <QLineEdit>
@@ -188,6 +190,9 @@ TEST(CardDocuments, TheDeliveredSaleAgreementFromAStoredOffer)
                                  "Страница 2 из"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_TRUE(preview->prepared().notes.join(' ').contains(QStringLiteral("Не заполнено:")));
+    QStringList commands;   // a document from a card is exported in one click too
+    for (QAction *a : preview->findChild<QToolBar *>("PreviewToolBar")->actions()) commands << a->text();
+    EXPECT_TRUE(commands.contains(QStringLiteral("Быстрый экспорт")));
 }
 
 // Every card control has its line in the delivered map, and no variable name is
