@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# in build-fuzz and runs each for SECONDS (60 by default) with a 2 GB memory limit.
+# in build-fuzz and runs each for SECONDS (60 by default) with a 2 GB memory limit;
+# with 0 each only reads its corpus once (what CI does).
 # New inputs go to build-fuzz/corpus/<target>; an input that crashes, hangs or eats
 # memory is kept in fuzz/crashes/ (replay it: build-fuzz/bin/<target> FILE).
 set -euo pipefail
@@ -19,14 +20,15 @@ status=0
 for t in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$t"
   mkdir -p "$corpus"
-  options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
-           -artifact_prefix="fuzz/crashes/$t-")
+  options=(-rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="fuzz/crashes/$t-")
+  if [ "$seconds" = 0 ]; then options+=(-runs=0); else options+=(-max_total_time="$seconds"); fi
   [ -n "${dict[$t]:-}" ] && options+=(-dict="fuzz/dict/${dict[$t]}.dict")
-  echo "== fuzz_$t for ${seconds} s"
+  echo "== fuzz_$t ($([ "$seconds" = 0 ] && echo "its corpus once" || echo "${seconds} s"))"
   # fontconfig keeps its caches to the end of the program
   if ! QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=fuzz/lsan.supp build-fuzz/bin/"fuzz_$t" "${options[@]}" "$corpus" "fuzz/corpus/$t" \
         2> "build-fuzz/fuzz_$t.log"; then
     echo "fuzz_$t FAILED: see build-fuzz/fuzz_$t.log and fuzz/crashes/"
+    grep -v XDG_RUNTIME_DIR "build-fuzz/fuzz_$t.log" | tail -40
     status=1
   fi
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "build-fuzz/fuzz_$t.log" || true
