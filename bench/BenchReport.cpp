@@ -219,16 +219,18 @@ DocumentTimes cardDocument()
         QElapsedTimer t;
         t.start();
         FKardSale->DopDoc->actions().value(0)->trigger();
+        PreviewWindow *preview = nullptr;   // found first: deleting it takes its own menus too
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *preview = qobject_cast<PreviewWindow *>(w)) {
-                QApplication::processEvents();
-                preview->pageView()->viewport()->repaint();
-                times.firstPage = ms(t);
-                preview->finishPreparing();
-                times.allPages = ms(t);
-                times.pages = preview->prepared().pageCount();
-                delete preview;
-            }
+            if (auto *p = qobject_cast<PreviewWindow *>(w)) preview = p;
+        if (preview) {
+            QApplication::processEvents();
+            preview->pageView()->viewport()->repaint();
+            times.firstPage = ms(t);
+            preview->finishPreparing();
+            times.allPages = ms(t);
+            times.pages = preview->prepared().pageCount();
+            delete preview;
+        }
         card->hide();
         return 7;
     });
