@@ -138,15 +138,17 @@ void windows(const QString &folder)
 
         t.restart();
         FKardSale->TabDopDoc->BitBtn27Click();
+        PreviewWindow *preview = nullptr;   // found first: deleting it takes its own menus too
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *preview = qobject_cast<PreviewWindow *>(w)) {
-                preview->pageView()->grab();   // the first page painted
-                previewMs = msSince(t);
-                std::printf("preview: %d pages, pictures %.0f MiB; resident memory %.0f MiB\n",
-                            preview->prepared().pageCount(), preview->prepared().bytes() / 1048576.0,
-                            Bench::currentMemoryMiB());
-                delete preview;
-            }
+            if (auto *p = qobject_cast<PreviewWindow *>(w)) preview = p;
+        if (preview) {
+            preview->pageView()->grab();   // the first page painted
+            previewMs = msSince(t);
+            std::printf("preview: %d pages, pictures %.0f MiB; resident memory %.0f MiB\n",
+                        preview->prepared().pageCount(), preview->prepared().bytes() / 1048576.0,
+                        Bench::currentMemoryMiB());
+            delete preview;
+        }
         card->hide();
         return 7;
     });
