@@ -33,4 +33,19 @@ static double statusValueMiB(const char *key)
 double peakMemoryMiB() { return statusValueMiB("VmHWM:"); }
 double currentMemoryMiB() { return statusValueMiB("VmRSS:"); }
 
+static int decimalsFor(double value) { return value >= 100 ? 0 : value >= 10 ? 1 : 2; }
+
+void figure(const char *name, double value, const char *unit)
+{
+    std::printf("%s: %.*f %s\n", name, decimalsFor(value), value, unit);
+    std::fflush(stdout);
+}
+
+void figure(const char *name, double value, const char *unit, double floor)
+{
+    std::printf("%s: %.*f %s (floor: %.*f %s, ratio: %.2f)\n", name, decimalsFor(value), value, unit,
+                decimalsFor(floor), floor, unit, floor > 0 ? value / floor : 0.0);
+    std::fflush(stdout);
+}
+
 } // namespace Bench

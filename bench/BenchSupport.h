@@ -11,4 +11,10 @@ QString demoDatabase(const QString &folder, int offers, int demands, int clients
 double peakMemoryMiB();
 double currentMemoryMiB();
 
+// One figure per line, the same form in every benchmark so two runs compare line by line:
+//   name: value unit
+//   name: value unit (floor: value unit, ratio: R)
+void figure(const char *name, double value, const char *unit);
+void figure(const char *name, double value, const char *unit, double floor);
+
 } // namespace Bench
