@@ -1,6 +1,7 @@
 #include "report/XlsxExport.h"
 #include "platform/AppError.h"
 #include "report/ReportModel.h"
+#include "report/TableLines.h"
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -103,10 +104,11 @@ public:
 private:
     void setColumns();
     void setPrinting();
-    void writePart(int page, const BandPart &part, const std::vector<Cell> &cells);
+    void writePart(const BandPart &part, const std::vector<Cell> &cells, const std::vector<TableLine> &lines);
     // The part's texts, but for the pieces of flowing lines, which go whole by their lines.
     std::vector<Cell> cellsOf(int page, const BandPart &part, size_t textsEnd, const std::vector<bool> &piece) const;
-    lxw_format *format(int style, const TypedValue *value);
+    // A cell's format: its box's style (-1: none) and value, and the borders lines draw around it.
+    lxw_format *format(int style, const TypedValue *value, CellLines lines);
     void check(lxw_error e);
 
     const PreparedReport &m_report;
@@ -116,7 +118,7 @@ private:
     std::vector<qint32> m_columns;   // column edges
     lxw_row_t m_row = 0;             // the next sheet row
     std::vector<lxw_row_t> m_breaks;
-    std::map<std::tuple<int, int, int>, lxw_format *> m_formats;
+    std::map<std::tuple<int, int, int, int>, lxw_format *> m_formats;
 };
 
 void SheetWriter::check(lxw_error e)
@@ -188,13 +190,26 @@ void SheetWriter::setPrinting()
                           inches(top < bottom ? first.height - bottom : 1000));
 }
 
-lxw_format *SheetWriter::format(int style, const TypedValue *value)
+// The border a line of this width (hundredths of a millimetre) draws.
+uint8_t borderOf(qint32 width)
+{
+    return width < 50 ? LXW_BORDER_THIN : width < 100 ? LXW_BORDER_MEDIUM : LXW_BORDER_THICK;
+}
+
+lxw_format *SheetWriter::format(int style, const TypedValue *value, CellLines lines)
 {
     const int kind = value ? value->kind + 1 : 0, decimals = value ? value->decimals : 0;
-    lxw_format *&f = m_formats[{style, kind, decimals}];
+    auto border = [](qint32 width) { return width ? borderOf(width) : uint8_t(0); };
+    const int borders = border(lines.left) | border(lines.top) << 4 | border(lines.right) << 8 | border(lines.bottom) << 12;
+    lxw_format *&f = m_formats[{style, kind, decimals, borders}];
     if (f) return f;
-    const TextStyle &s = m_report.styles[style];
     f = workbook_add_format(m_book);
+    if (lines.left) format_set_left(f, borderOf(lines.left));
+    if (lines.top) format_set_top(f, borderOf(lines.top));
+    if (lines.right) format_set_right(f, borderOf(lines.right));
+    if (lines.bottom) format_set_bottom(f, borderOf(lines.bottom));
+    if (style < 0) return f;
+    const TextStyle &s = m_report.styles[style];
     format_set_font_name(f, s.family.toUtf8().constData());
     format_set_font_size(f, s.size);
     if (s.bold) format_set_bold(f);
@@ -205,10 +220,11 @@ lxw_format *SheetWriter::format(int style, const TypedValue *value)
     format_set_align(f, h[s.halign % 3]);
     format_set_align(f, v[s.valign % 3]);
     if (s.wrap) format_set_text_wrap(f);
-    if (s.frame & FrameLeft) format_set_left(f, LXW_BORDER_THIN);
-    if (s.frame & FrameRight) format_set_right(f, LXW_BORDER_THIN);
-    if (s.frame & FrameTop) format_set_top(f, LXW_BORDER_THIN);
-    if (s.frame & FrameBottom) format_set_bottom(f, LXW_BORDER_THIN);
+    // A frame side a line already draws keeps the line's weight.
+    if (s.frame & FrameLeft && !lines.left) format_set_left(f, LXW_BORDER_THIN);
+    if (s.frame & FrameRight && !lines.right) format_set_right(f, LXW_BORDER_THIN);
+    if (s.frame & FrameTop && !lines.top) format_set_top(f, LXW_BORDER_THIN);
+    if (s.frame & FrameBottom && !lines.bottom) format_set_bottom(f, LXW_BORDER_THIN);
     if (s.fill) {
         format_set_pattern(f, LXW_PATTERN_SOLID);
         format_set_bg_color(f, s.fill & 0xFFFFFF);
@@ -266,24 +282,36 @@ void SheetWriter::writePage(int page)
         if (first && page > 0 && m_row > 0 && m_breaks.size() < size_t(MaxPageBreaks)) m_breaks.push_back(m_row);
         first = false;
         const size_t end = i + 1 < parts.size() ? parts[i + 1].texts : p.texts.size();
-        writePart(page, part, cellsOf(page, part, end, piece));
+        writePart(part, cellsOf(page, part, end, piece), tableLines(p, part.y, part.y + part.h, i == 0));
     }
 }
 
-// The part's rows run between the tops and bottoms of its boxes. A box covering
-// several cells is merged: the value goes into its first cell, formatted blanks
-// into the others as their rows come, and the merge is made on its last row
-// (rows can only be written in order).
-void SheetWriter::writePart(int, const BandPart &part, const std::vector<Cell> &cells)
+// The part's rows run between the tops and bottoms of its boxes (and the lines' ends). A
+// box covering several cells is merged: the value goes into its first cell, formatted blanks
+// into the others as their rows come, and the merge is made on its last row (rows can only be
+// written in order). Lines along the cells' sides become their borders; empty cells a line
+// runs along are written blank with the border alone.
+void SheetWriter::writePart(const BandPart &part, const std::vector<Cell> &cells, const std::vector<TableLine> &lines)
 {
     std::vector<qint32> edges{part.y, part.y + part.h};
+    std::vector<BoxEdges> spans;
     for (const Cell &c : cells) {
-        edges.push_back(std::clamp(c.top, part.y, part.y + part.h));
-        edges.push_back(std::clamp(c.bottom, part.y, part.y + part.h));
+        spans.push_back({std::clamp(c.top, part.y, part.y + part.h), std::clamp(c.bottom, part.y, part.y + part.h),
+                         c.left, c.right});
+        edges.push_back(spans.back().top);
+        edges.push_back(spans.back().bottom);
     }
+    addLineEdges(edges, lines, spans);
     const std::vector<qint32> rows = snapped(std::move(edges));
     const int rowCount = std::max(1, int(rows.size()) - 1);
     const int columns = std::max(1, int(m_columns.size()) - 1);
+    // The edges of cell r, k: a sheet without columns or a part without rows still has one cell.
+    auto rowEdge = [&](int r) { return rows.size() > 1 ? rows[size_t(r)] : part.y + (r ? part.h : 0); };
+    auto columnEdge = [&](int k) { return m_columns.size() > 1 ? m_columns[size_t(k)] : 0; };
+    auto around = [&](int r0, int r1, int c0, int c1) {
+        return lines.empty() ? CellLines{}
+                             : linesAround(lines, columnEdge(c0), rowEdge(r0), columnEdge(c1 + 1), rowEdge(r1 + 1));
+    };
     struct Placed { int r0, r1, c0, c1; const Cell *cell; lxw_format *format; };
     std::vector<Placed> placed;
     std::vector<bool> taken(size_t(rowCount) * size_t(columns), false);
@@ -298,13 +326,13 @@ void SheetWriter::writePart(int, const BandPart &part, const std::vector<Cell> &
         if (!free) continue;   // overlaps a box already placed: a sheet cannot hold both
         for (int r = r0; r <= r1; ++r)
             for (int k = c0; k <= c1; ++k) taken[size_t(r) * columns + k] = true;
-        placed.push_back({r0, r1, c0, c1, &c, format(c.style, c.value)});
+        placed.push_back({r0, r1, c0, c1, &c, format(c.style, c.value, around(r0, r1, c0, c1))});
     }
     std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.r0 < b.r0; });
     auto next = placed.begin();
     for (int r = 0; r < rowCount; ++r) {
         const lxw_row_t row = m_row + lxw_row_t(r);
-        const double points = (rows.size() > 1 ? rows[r + 1] - rows[r] : part.h) / 2540.0 * 72;
+        const double points = (rowEdge(r + 1) - rowEdge(r)) / 2540.0 * 72;
         check(worksheet_set_row(m_sheet, row, points, nullptr));
         for (; next != placed.end() && next->r0 == r; ++next) {
             const Cell &c = *next->cell;
@@ -330,6 +358,11 @@ void SheetWriter::writePart(int, const BandPart &part, const std::vector<Cell> &
             if (p.r1 == r && p.r0 < r)   // its first row is written: only the merge itself is recorded now
                 check(worksheet_merge_range(m_sheet, m_row + lxw_row_t(p.r0), lxw_col_t(p.c0), row, lxw_col_t(p.c1),
                                             "", p.format));
+        if (lines.empty()) continue;
+        for (int k = 0; k < columns; ++k)
+            if (!taken[size_t(r) * columns + k])
+                if (const CellLines l = around(r, r, k, k); l.any())
+                    check(worksheet_write_blank(m_sheet, row, lxw_col_t(k), format(-1, nullptr, l)));
     }
     m_row += lxw_row_t(rowCount);
 }

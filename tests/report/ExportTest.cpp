@@ -146,8 +146,8 @@ QByteArray zipEntry(const QString &path, const char *entry)
     return out;
 }
 
-// The cells of a sheet: reference → (type attribute, value or inline text).
-struct SheetCell { QString type, value; };
+// The cells of a sheet: reference → (type attribute, value or inline text, format index).
+struct SheetCell { QString type, value; int format = 0; };
 std::map<QString, SheetCell> sheetCells(const QByteArray &xml)
 {
     std::map<QString, SheetCell> cells;
@@ -159,11 +159,33 @@ std::map<QString, SheetCell> sheetCells(const QByteArray &xml)
         if (r.name() == u"c") {
             ref = r.attributes().value("r").toString();
             cells[ref].type = r.attributes().value("t").toString();
+            cells[ref].format = r.attributes().value("s").toInt();
         } else if (r.name() == u"v" || r.name() == u"t") {
             cells[ref].value = r.readElementText();
         }
     }
     return cells;
+}
+
+// The borders of each cell format in a workbook's styles, as "side:style" words
+// ("bottom:medium right:thin"), by format index.
+QStringList cellBorders(const QByteArray &styles)
+{
+    QStringList borders, formats;
+    QXmlStreamReader r(styles);
+    QString section;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement()) continue;
+        const auto name = r.name();
+        if (name == u"borders" || name == u"cellXfs" || name == u"cellStyleXfs") section = name.toString();
+        else if (section == "borders" && name == u"border") borders << QString();
+        else if (section == "borders" && r.attributes().hasAttribute("style"))
+            borders.last() += (borders.last().isEmpty() ? "" : " ") + name.toString() + ':' + r.attributes().value("style").toString();
+        else if (section == "cellXfs" && name == u"xf")
+            formats << borders.value(r.attributes().value("borderId").toInt());
+    }
+    return formats;
 }
 
 QString columnOf(const QString &ref) { return ref.left(ref.indexOf(QRegularExpression("\\d"))); }
@@ -401,4 +423,160 @@ TEST(Export, PicturesAreEmbeddedAsStored)
     const QByteArray r = readBytes(rtf);
     EXPECT_TRUE(r.contains("{\\pict\\jpegblip\\picwgoal" + QByteArray::number(qRound(drawn.w * 1440.0 / 2540)) + "\\pichgoal" +
                            QByteArray::number(qRound(drawn.h * 1440.0 / 2540)) + "\n" + photo.toHex() + "}"));
+}
+
+namespace {
+
+// A band of two boxes side by side with drawn lines: one under both (0.5 mm), one between
+// them, a slanting one; a band below with a line across the page and nothing else.
+PreparedReport reportWithLines()
+{
+    Report report;
+    report.page.paper = QStringLiteral("200x60");
+    Band top;
+    top.kind = BandKind::Title;
+    top.height = 20;
+    for (auto [x, text] : {std::pair{0, "Левая"}, std::pair{50, "Правая"}}) {
+        TextBox box;
+        box.rect = QRectF(x, 0, 50, 10);
+        box.text = QString::fromUtf8(text);
+        top.objects.emplace_back(box);
+    }
+    auto line = [](QPointF from, QPointF to, double width) {
+        LineObject l;
+        l.from = from;
+        l.to = to;
+        l.width = width;
+        return l;
+    };
+    top.objects.emplace_back(line({0, 10}, {100, 10}, 0.5));
+    top.objects.emplace_back(line({50, 0}, {50, 10}, 0.2));
+    top.objects.emplace_back(line({0, 12}, {100, 20}, 0.2));
+    Band rule;
+    rule.kind = BandKind::Summary;
+    rule.height = 6;
+    rule.objects.emplace_back(line({0, 3}, {180, 3}, 0.2));
+    report.bands = {top, rule};
+    PreparedReport prepared;
+    Preparer(report, {}, prepared, QDate(2027, 3, 1)).prepareAll();
+    return prepared;
+}
+
+// The rows of an RTF table, each as its cells' definitions (up to "\\cellx") and texts.
+struct RtfCell { QString definition, text; };
+std::vector<std::vector<RtfCell>> rtfRows(const QByteArray &rtf)
+{
+    std::vector<std::vector<RtfCell>> rows;
+    const QString all = QString::fromLatin1(rtf);
+    static const QRegularExpression rowAt("\\\\trowd[^\\n]*?\\\\trpaddfb3([^\\n]*)\\n([\\s\\S]*?)\\\\row\\n"),
+        cellx("\\\\cellx-?\\d+"), cellEnd("\\\\cell(?![a-z])");
+    for (auto m = rowAt.globalMatch(all); m.hasNext();) {
+        const auto row = m.next();
+        std::vector<RtfCell> cells;
+        const QStringList texts = row.captured(2).split(cellEnd);
+        qsizetype from = 0;
+        for (auto c = cellx.globalMatch(row.captured(1)); c.hasNext();) {
+            const auto end = c.next();
+            cells.push_back({row.captured(1).mid(from, end.capturedStart() - from), texts.value(qsizetype(cells.size()))});
+            from = end.capturedEnd();
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+} // namespace
+
+// Lines along the edges of boxes become the borders of their cells, in the RTF as in the
+// sheet: the line under both boxes (0.5 mm), the one between them, and the line across
+// the band below, which has no box and gets empty cells as far as it goes.
+TEST(Export, DrawnLinesBecomeCellBorders)
+{
+    TempDir dir;
+    const PreparedReport prepared = reportWithLines();
+    ASSERT_EQ(prepared.pageCount(), 1);
+
+    ASSERT_TRUE(RtfExport().write(prepared, dir.file("lines.rtf"), {}));
+    const auto rows = rtfRows(readBytes(dir.file("lines.rtf")));
+    auto cellWith = [&rows](const QString &text) -> const RtfCell * {
+        for (const auto &row : rows)
+            for (const RtfCell &c : row)
+                if (c.text.contains(text)) return &c;
+        return nullptr;
+    };
+    const RtfCell *left = cellWith("\\u1051\\'cb\\u1077"), *right = cellWith("\\u1055\\'cf\\u1088");   // "Лев", "Пра"
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(left->definition.contains("\\clbrdrb\\brdrs\\brdrw28")) << left->definition.toStdString();   // 0.5 mm
+    EXPECT_TRUE(right->definition.contains("\\clbrdrb\\brdrs\\brdrw28")) << right->definition.toStdString();
+    EXPECT_TRUE(right->definition.contains("\\clbrdrl\\brdrs\\brdrw11") || left->definition.contains("\\clbrdrr"))
+        << left->definition.toStdString() << " | " << right->definition.toStdString();
+    EXPECT_FALSE(left->definition.contains("\\clbrdrt"));
+    // The line across the page: empty cells from the margin to 180 mm (10205 twips), bordered.
+    int across = 0;
+    for (const auto &row : rows) {
+        QString borders;
+        for (const RtfCell &c : row) borders += c.definition.contains("\\clbrdrb") || c.definition.contains("\\clbrdrt") ? 'b' : '-';
+        across += borders == QString(borders.size(), 'b') && !row.empty() && row.back().text.endsWith("\\fs2");
+    }
+    EXPECT_GE(across, 1);
+    EXPECT_TRUE(readBytes(dir.file("lines.rtf")).contains("\\cellx10205"));
+
+    ASSERT_TRUE(XlsxExport().write(prepared, dir.file("lines.xlsx"), {}));
+    const auto cells = sheetCells(zipEntry(dir.file("lines.xlsx"), "xl/worksheets/sheet1.xml"));
+    const QStringList borders = cellBorders(zipEntry(dir.file("lines.xlsx"), "xl/styles.xml"));
+    auto bordersOf = [&](const QString &text) {
+        for (const auto &[ref, cell] : cells)
+            if (cell.value == text) return borders.value(cell.format);
+        return QStringLiteral("no cell");
+    };
+    EXPECT_TRUE(bordersOf("Левая").contains("bottom:medium")) << bordersOf("Левая").toStdString();
+    EXPECT_TRUE(bordersOf("Правая").contains("bottom:medium")) << bordersOf("Правая").toStdString();
+    EXPECT_TRUE(bordersOf("Правая").contains("left:thin") || bordersOf("Левая").contains("right:thin"))
+        << bordersOf("Левая").toStdString() << " | " << bordersOf("Правая").toStdString();
+    EXPECT_FALSE(bordersOf("Левая").contains("top:"));
+    // The line across: both columns of a row below the boxes have it as a border.
+    const int boxRow = rowOf(cells.begin()->first);
+    std::map<int, int> ruledCells;   // row → cells with a top or bottom border
+    for (const auto &[ref, cell] : cells)
+        if (rowOf(ref) > boxRow + 1 && QRegularExpression("(top|bottom):thin").match(borders.value(cell.format)).hasMatch())
+            ++ruledCells[rowOf(ref)];
+    EXPECT_TRUE(std::any_of(ruledCells.begin(), ruledCells.end(), [](const auto &r) { return r.second == 2; }))
+        << ruledCells.size();
+}
+
+// Among the paragraphs of a flowing text, a line under a paragraph becomes that paragraph's
+// bottom border (it moves with the text when edited); no table is made for it.
+TEST(Export, RtfLineUnderAParagraphIsItsBorder)
+{
+    Report report;
+    FlowText flow;
+    flow.rect = QRectF(0, 0, 190, 0);
+    for (const char *text : {"Реквизиты сторон", "Продавец: Иванов И. И."}) {
+        FlowParagraph &p = flow.paragraphs.emplace_back();
+        p.runs.emplace_back().text = QString::fromUtf8(text);
+    }
+    Band band;
+    band.kind = BandKind::Title;
+    band.height = 10;
+    band.objects.emplace_back(flow);
+    report.bands.push_back(band);
+    PreparedReport prepared;
+    Preparer(report, {}, prepared, QDate(2027, 3, 1)).prepareAll();
+    PreparedPage &page = prepared.pages.at(0);
+    ASSERT_EQ(page.flowLines.size(), 2u);
+    const FlowLine &first = page.flowLines[0];
+    page.lines.push_back({first.x, first.y + first.h, first.x + first.w, first.y + first.h, 30});
+
+    TempDir dir;
+    ASSERT_TRUE(RtfExport().write(prepared, dir.file("ruled.rtf"), {}));
+    const QByteArray rtf = readBytes(dir.file("ruled.rtf"));
+    const QList<QByteArray> paragraphs = rtf.split('\n');
+    auto paragraphWith = [&paragraphs](const QByteArray &text) {
+        for (const QByteArray &p : paragraphs)
+            if (p.contains(text)) return p;
+        return QByteArray();
+    };
+    EXPECT_TRUE(paragraphWith("\\u1056\\'d0\\u1077").contains("\\brdrb\\brdrs\\brdrw17")) << rtf.constData();   // "Ре…"
+    EXPECT_FALSE(paragraphWith("\\u1055\\'cf\\u1088").contains("\\brdr"));   // "Пр…"
+    EXPECT_FALSE(rtf.contains("\\trowd"));
 }
