@@ -16,7 +16,7 @@ namespace {
 
 // Edges closer than half a millimetre are one edge: boxes laid out by hand rarely meet exactly.
 constexpr qint32 Snap = 50;
-constexpr int MaxPageBreaks = LXW_BREAKS_MAX;   // what a sheet holds
+constexpr size_t MaxPageBreaks = LXW_BREAKS_MAX;   // what a sheet holds
 constexpr quint32 NoValue = UINT32_MAX;
 
 // Sorted edges with those closer than Snap to the one before dropped.
@@ -39,9 +39,11 @@ int edgeAt(const std::vector<qint32> &edges, qint32 x)
 }
 
 // The parts of a page that go into the sheet: page headers and column headings
-// of the first page that has them, page footers of the last page only.
+// of the first page that has them and of the first page of each later sheet,
+// page footers of the last page only.
 struct KeptParts {
     int headerPage = -1, columnHeaderPage = -1;
+    int sheetPage = 0;   // the first page of the sheet being written
 
     static BandKind kindOf(const BandPart &b) { return BandKind(b.kind); }
     void look(const PreparedReport &r)
@@ -55,8 +57,8 @@ struct KeptParts {
     bool kept(const PreparedReport &r, int page, const BandPart &b) const
     {
         switch (kindOf(b)) {
-        case BandKind::PageHeader: return page == headerPage;
-        case BandKind::ColumnHeader: return page == columnHeaderPage;
+        case BandKind::PageHeader: return page == headerPage || page == sheetPage;
+        case BandKind::ColumnHeader: return page == columnHeaderPage || page == sheetPage;
         case BandKind::PageFooter: return page == r.pageCount() - 1;
         default: return true;
         }
@@ -87,10 +89,9 @@ public:
         options.constant_memory = LXW_TRUE;
         m_book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
         if (!m_book) throw AppError(QStringLiteral("не удалось начать книгу"));
-        m_sheet = workbook_add_worksheet(m_book, nullptr);
         m_parts.look(report);
         setColumns();
-        setPrinting();
+        startSheet(0);
     }
     ~SheetWriter()
     {
@@ -103,7 +104,9 @@ public:
 
 private:
     void setColumns();
-    void setPrinting();
+    // A new sheet, "Лист1", "Лист2" …, beginning with the given page.
+    void startSheet(int page);
+    void setPrinting(int page);
     void writePart(const BandPart &part, const std::vector<Cell> &cells, const std::vector<TableLine> &lines);
     // The part's texts, but for the pieces of flowing lines, which go whole by their lines.
     std::vector<Cell> cellsOf(int page, const BandPart &part, size_t textsEnd, const std::vector<bool> &piece) const;
@@ -115,9 +118,10 @@ private:
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     KeptParts m_parts;
+    struct Breaks { lxw_worksheet *sheet; std::vector<lxw_row_t> rows; };
+    std::vector<Breaks> m_breaks;   // of each sheet, set when the book is closed
     std::vector<qint32> m_columns;   // column edges
     lxw_row_t m_row = 0;             // the next sheet row
-    std::vector<lxw_row_t> m_breaks;
     std::map<std::tuple<int, int, int, int>, lxw_format *> m_formats;
 };
 
@@ -155,16 +159,29 @@ void SheetWriter::setColumns()
         edges.insert(edges.end(), own.begin(), own.end());
     }
     m_columns = snapped(std::move(edges));
+}
+
+// A sheet holds 1023 manual page breaks: a longer report goes on over further sheets,
+// each starting with the column headings again, so every page prints as in the report.
+void SheetWriter::startSheet(int page)
+{
+    const QByteArray name = QStringLiteral("Лист%1").arg(m_breaks.size() + 1).toUtf8();
+    m_sheet = workbook_add_worksheet(m_book, name.constData());
+    if (!m_sheet) throw AppError(QStringLiteral("не удалось добавить лист"));
+    m_breaks.push_back({m_sheet, {}});
+    m_row = 0;
+    m_parts.sheetPage = page;
     for (size_t c = 0; c + 1 < m_columns.size(); ++c) {
         // Excel's width unit is a digit of its default font: about 7 pixels at 96 dpi, plus 5 of padding.
         const double px = (m_columns[c + 1] - m_columns[c]) / 2540.0 * 96;
         check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), std::max(0.0, (px - 5) / 7), nullptr));
     }
+    setPrinting(page);
 }
 
-void SheetWriter::setPrinting()
+void SheetWriter::setPrinting(int page)
 {
-    const PreparedPage &first = m_report.pages.front();
+    const PreparedPage &first = m_report.pages[size_t(page)];
     const bool landscape = first.width > first.height;
     if (landscape) worksheet_set_landscape(m_sheet);
     else worksheet_set_portrait(m_sheet);
@@ -179,7 +196,7 @@ void SheetWriter::setPrinting()
     // The sheet begins at the first column and the first band: the margins put it where the page has it.
     qint32 top = first.height, bottom = 0;
     for (const BandPart &b : partsOf(first))
-        if (m_parts.kept(m_report, 0, b)) {
+        if (m_parts.kept(m_report, page, b)) {
             top = std::min(top, b.y);
             bottom = std::max(bottom, b.y + b.h);
         }
@@ -275,11 +292,12 @@ void SheetWriter::writePage(int page)
     const std::vector<BandPart> parts = partsOf(p);
     std::vector<bool> piece(p.texts.size(), false);
     for (const FlowPiece &f : p.flowPieces) piece[f.text] = true;
+    if (m_row > 0 && m_breaks.back().rows.size() == MaxPageBreaks) startSheet(page);
     bool first = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         const BandPart &part = parts[i];
         if (!m_parts.kept(m_report, page, part) || part.h <= 0) continue;
-        if (first && page > 0 && m_row > 0 && m_breaks.size() < size_t(MaxPageBreaks)) m_breaks.push_back(m_row);
+        if (first && page > 0 && m_row > 0) m_breaks.back().rows.push_back(m_row);
         first = false;
         const size_t end = i + 1 < parts.size() ? parts[i + 1].texts : p.texts.size();
         writePart(part, cellsOf(page, part, end, piece), tableLines(p, part.y, part.y + part.h, i == 0));
@@ -369,8 +387,10 @@ void SheetWriter::writePart(const BandPart &part, const std::vector<Cell> &cells
 
 void SheetWriter::close()
 {
-    m_breaks.push_back(0);   // the list ends with a zero
-    if (m_breaks.size() > 1) check(worksheet_set_h_pagebreaks(m_sheet, m_breaks.data()));
+    for (Breaks &breaks : m_breaks) {
+        breaks.rows.push_back(0);   // the list ends with a zero
+        if (breaks.rows.size() > 1) check(worksheet_set_h_pagebreaks(breaks.sheet, breaks.rows.data()));
+    }
     const lxw_error e = workbook_close(m_book);
     m_book = nullptr;   // closing frees it, written or not
     if (e == LXW_ERROR_CREATING_XLSX_FILE || e == LXW_ERROR_CREATING_TMPFILE || e == LXW_ERROR_ZIP_FILE_OPERATION ||

@@ -580,3 +580,54 @@ TEST(Export, RtfLineUnderAParagraphIsItsBorder)
     EXPECT_FALSE(paragraphWith("\\u1055\\'cf\\u1088").contains("\\brdr"));   // "Пр…"
     EXPECT_FALSE(rtf.contains("\\trowd"));
 }
+
+// A sheet holds 1023 manual page breaks: a report of more pages goes on over a second
+// sheet, which begins with the column headings again; every page still starts after a
+// break, and the two sheets' price columns hold every price once.
+TEST(Export, XlsxLongReportGoesOnOverSheets)
+{
+    ReportData data;
+    const int offers = 1030;
+    data.addOffers(offers);
+    auto job = data.reports.saleListJob(data.sale());
+    // A page of the column headings and one row.
+    job->report.page.paper = QStringLiteral("297x17");
+    job->report.page.landscape = false;
+    job->report.page.margins = QMarginsF(10, 1, 10, 1);
+    std::erase_if(job->report.bands, [](const Band &b) { return b.kind == BandKind::Title; });
+    const PreparedReport prepared = prepare(*job);
+    ASSERT_GE(prepared.pageCount(), offers);
+    const QString path = data.dir.file("long.xlsx");
+    ASSERT_TRUE(XlsxExport().write(prepared, path, {}));
+
+    const QString book = QString::fromUtf8(zipEntry(path, "xl/workbook.xml"));
+    EXPECT_EQ(book.count("<sheet "), 2) << book.toStdString();
+    EXPECT_TRUE(book.contains(QStringLiteral("<sheet name=\"Лист1\"")) && book.contains(QStringLiteral("<sheet name=\"Лист2\"")))
+        << book.toStdString();
+    int breaks = 0, prices = 0, headings = 0;
+    double sum = 0;
+    for (const char *entry : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+        const QByteArray xml = zipEntry(path, entry);
+        const auto cells = sheetCells(xml);
+        QString price;
+        for (const auto &[ref, cell] : cells) {
+            if (cell.value != QStringLiteral("Код заявки")) continue;
+            EXPECT_EQ(rowOf(ref), 1) << entry;   // each sheet begins with the headings
+            ++headings;
+        }
+        for (const auto &[ref, cell] : cells)
+            if (cell.value == QStringLiteral("Цена клиента $")) price = columnOf(ref);
+        for (const auto &[ref, cell] : cells)
+            if (columnOf(ref) == price && rowOf(ref) > 1 && cell.type.isEmpty() && !cell.value.isEmpty()) {
+                sum += cell.value.toDouble();
+                ++prices;
+            }
+        const int sheetBreaks = int(QString::fromUtf8(xml).count("<brk "));
+        EXPECT_LE(sheetBreaks, 1023) << entry;
+        breaks += sheetBreaks;
+    }
+    EXPECT_EQ(headings, 2);
+    EXPECT_EQ(prices, offers);
+    EXPECT_DOUBLE_EQ(sum, 10005.0 * offers * (offers + 1) / 2);
+    EXPECT_EQ(breaks, prepared.pageCount() - 2);   // a page begins each sheet, every other one a break
+}
