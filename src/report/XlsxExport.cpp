@@ -300,7 +300,10 @@ void SheetWriter::writePage(int page)
         if (first && page > 0 && m_row > 0) m_breaks.back().rows.push_back(m_row);
         first = false;
         const size_t end = i + 1 < parts.size() ? parts[i + 1].texts : p.texts.size();
+        const lxw_row_t top = m_row;
         writePart(part, cellsOf(page, part, end, piece), tableLines(p, part.y, part.y + part.h, i == 0));
+        // The headings print at the top of every page of the sheet, as on the report's pages.
+        if (BandKind(part.kind) == BandKind::ColumnHeader) check(worksheet_repeat_rows(m_sheet, top, m_row - 1));
     }
 }
 

@@ -604,6 +604,10 @@ TEST(Export, XlsxLongReportGoesOnOverSheets)
     EXPECT_EQ(book.count("<sheet "), 2) << book.toStdString();
     EXPECT_TRUE(book.contains(QStringLiteral("<sheet name=\"Лист1\"")) && book.contains(QStringLiteral("<sheet name=\"Лист2\"")))
         << book.toStdString();
+    // Each sheet prints its headings at the top of every page.
+    for (int sheet : {0, 1})
+        EXPECT_TRUE(book.contains(QStringLiteral("_xlnm.Print_Titles\" localSheetId=\"%1\">'Лист%2'!$1:$1<").arg(sheet).arg(sheet + 1)))
+            << book.toStdString();
     int breaks = 0, prices = 0, headings = 0;
     double sum = 0;
     for (const char *entry : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
