@@ -11,6 +11,8 @@
 #include <map>
 #include <zip.h>
 #include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -95,6 +97,34 @@ TEST(Export, HtmlHasOnePageElementPerPageWithTheTexts)
         << html.mid(html.indexOf("Код заявки") - 120, 140).toStdString();
     // The text after the last page is the end of the document: nothing was cut.
     EXPECT_TRUE(html.trimmed().endsWith(QStringLiteral("</html>")));
+}
+
+// Chromium lays the page out as the preview does: a heading too long for its box wraps in
+// it ("Цена клиента $" over two lines) instead of running over its frame. Needs Chromium.
+TEST(Export, HtmlHeadingWrapsInChromium)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()) GTEST_SKIP() << "Chromium is not installed";
+    ExportData data;
+    const QString html = data.dir.file("list.html"), shot = data.dir.file("list.png");
+    ASSERT_TRUE(HtmlExport().write(data.prepared, html, {}));
+    run("chromium", {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--window-size=1200,400",
+                     "--screenshot=" + shot, QUrl::fromLocalFile(html).toString()});
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // The page, 297 mm wide, is centred; the heading's box stands 199 to 224 mm across and
+    // 20 to 30 mm down. Inside its frame, the text's lines are bands of rows with dark pixels.
+    const double px = 96 / 25.4;
+    const int left = (image.width() - qRound(297 * px)) / 2;
+    const QRect inside(left + qRound(199 * px) + 3, qRound(20 * px) + 3, qRound(25 * px) - 6, qRound(10 * px) - 6);
+    int lines = 0;
+    bool inLine = false;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        bool dark = false;
+        for (int x = inside.left(); x <= inside.right() && !dark; ++x) dark = qGray(image.pixel(x, y)) < 128;
+        lines += dark && !inLine;
+        inLine = dark;
+    }
+    EXPECT_EQ(lines, 2);
 }
 
 // Stopped on the second page, or failing for a missing folder: nothing under the chosen
