@@ -78,6 +78,9 @@ struct Cell {
     QString text;
     int style;
     const TypedValue *value;           // null: text
+    int align = -1;                    // a flowing line's alignment (HAlign), -1: the style's
+    int indent = 0;                    // a flowing line's indent, in the sheet's indent steps
+    std::vector<std::pair<int, QString>> runs;   // a flowing line of several looks: style and text of each
 };
 
 class SheetWriter {
@@ -110,8 +113,10 @@ private:
     void writePart(const BandPart &part, const std::vector<Cell> &cells, const std::vector<TableLine> &lines);
     // The part's texts, but for the pieces of flowing lines, which go whole by their lines.
     std::vector<Cell> cellsOf(int page, const BandPart &part, size_t textsEnd, const std::vector<bool> &piece) const;
-    // A cell's format: its box's style (-1: none) and value, and the borders lines draw around it.
-    lxw_format *format(int style, const TypedValue *value, CellLines lines);
+    // A cell's format: its box's style (-1: none) and value, the borders lines draw around it,
+    // and for a flowing line its paragraph's alignment and indent.
+    lxw_format *format(int style, const TypedValue *value, CellLines lines, int align = -1, int indent = 0);
+    void writeRich(lxw_row_t row, lxw_col_t col, const Cell &cell, lxw_format *format);
     void check(lxw_error e);
 
     const PreparedReport &m_report;
@@ -122,7 +127,7 @@ private:
     std::vector<Breaks> m_breaks;   // of each sheet, set when the book is closed
     std::vector<qint32> m_columns;   // column edges
     lxw_row_t m_row = 0;             // the next sheet row
-    std::map<std::tuple<int, int, int, int>, lxw_format *> m_formats;
+    std::map<std::tuple<int, int, int, int, int, int>, lxw_format *> m_formats;
 };
 
 void SheetWriter::check(lxw_error e)
@@ -144,16 +149,26 @@ void SheetWriter::setColumns()
     for (const PreparedPage &page : m_report.pages) {
         std::vector<qint32> own;
         const std::vector<BandPart> parts = partsOf(page);
+        std::vector<bool> piece(page.texts.size(), false);   // the words of flowing lines make no columns
+        for (const FlowPiece &f : page.flowPieces) piece[f.text] = true;
         for (size_t i = 0; i < parts.size(); ++i) {
             const BandKind kind = BandKind(parts[i].kind);
             if (list && kind != BandKind::Data && kind != BandKind::ColumnHeader) continue;
             const size_t end = i + 1 < parts.size() ? parts[i + 1].texts : page.texts.size();
             for (size_t t = parts[i].texts; t < end; ++t) {
+                if (piece[t]) continue;
                 own.push_back(page.texts[t].x);
                 own.push_back(page.texts[t].x + page.texts[t].w);
             }
+            for (const TableLine &l : tableLines(page, parts[i].y, parts[i].y + parts[i].h, i == 0)) {
+                if (!l.horizontal) own.push_back(l.at);
+                else own.insert(own.end(), {l.from, l.to});
+            }
         }
-        for (const FlowLine &l : page.flowLines) own.push_back(l.x);
+        for (const ParagraphLook &a : page.paragraphs) {   // a flowing text's lines span its width
+            own.push_back(a.left);
+            own.push_back(a.left + a.width);
+        }
         std::sort(own.begin(), own.end());
         own.erase(std::unique(own.begin(), own.end()), own.end());
         edges.insert(edges.end(), own.begin(), own.end());
@@ -213,12 +228,12 @@ uint8_t borderOf(qint32 width)
     return width < 50 ? LXW_BORDER_THIN : width < 100 ? LXW_BORDER_MEDIUM : LXW_BORDER_THICK;
 }
 
-lxw_format *SheetWriter::format(int style, const TypedValue *value, CellLines lines)
+lxw_format *SheetWriter::format(int style, const TypedValue *value, CellLines lines, int align, int indent)
 {
     const int kind = value ? value->kind + 1 : 0, decimals = value ? value->decimals : 0;
     auto border = [](qint32 width) { return width ? borderOf(width) : uint8_t(0); };
     const int borders = border(lines.left) | border(lines.top) << 4 | border(lines.right) << 8 | border(lines.bottom) << 12;
-    lxw_format *&f = m_formats[{style, kind, decimals, borders}];
+    lxw_format *&f = m_formats[{style, kind, decimals, borders, align, indent}];
     if (f) return f;
     f = workbook_add_format(m_book);
     if (lines.left) format_set_left(f, borderOf(lines.left));
@@ -234,7 +249,8 @@ lxw_format *SheetWriter::format(int style, const TypedValue *value, CellLines li
     if (s.underline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
     static const uint8_t h[] = {LXW_ALIGN_LEFT, LXW_ALIGN_CENTER, LXW_ALIGN_RIGHT};
     static const uint8_t v[] = {LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_CENTER, LXW_ALIGN_VERTICAL_BOTTOM};
-    format_set_align(f, h[s.halign % 3]);
+    format_set_align(f, h[(align >= 0 ? align : s.halign) % 3]);
+    if (indent) format_set_indent(f, uint8_t(indent));
     format_set_align(f, v[s.valign % 3]);
     if (s.wrap) format_set_text_wrap(f);
     // A frame side a line already draws keeps the line's weight.
@@ -270,18 +286,43 @@ std::vector<Cell> SheetWriter::cellsOf(int page, const BandPart &part, size_t te
                                    [](const TypedValue &v, quint32 text) { return v.text < text; });
         const TypedValue *value = valueAt != p.values.end() && valueAt->text == i ? &*valueAt : nullptr;
         cells.push_back({t.y, std::min(t.y + t.h, partBottom), t.x, t.x + t.w, m_report.displayText(page, t),
-                         t.style, value});
+                         t.style, value, -1, 0, {}});
     }
-    // A flowing text's line is one cell in the look of its first piece.
+    // A flowing text's line is one cell across the text's width, aligned as its paragraph
+    // (a justified one to the left), a first line indented, its runs kept as a rich string.
+    std::vector<int> styleAt;   // per character of the line
     for (size_t l = 0; l < p.flowLines.size(); ++l) {
         const FlowLine &line = p.flowLines[l];
         if (line.y < part.y || line.y >= partBottom) continue;
-        const auto first = std::find_if(p.flowPieces.begin(), p.flowPieces.end(),
-                                        [l](const FlowPiece &f) { return f.line == l; });
-        if (first == p.flowPieces.end()) continue;
         QString text = p.arena.mid(line.offset, line.length);
         while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-        cells.push_back({line.y, line.y + line.h, line.x, line.x + line.w, text, p.texts[first->text].style, nullptr});
+        styleAt.assign(size_t(text.size()), -1);
+        for (const FlowPiece &f : p.flowPieces) {
+            if (f.line != l) continue;
+            const TextItem &t = p.texts[f.text];
+            for (qsizetype c = t.offset - line.offset; c < qsizetype(t.offset - line.offset + t.length) && c < text.size(); ++c)
+                styleAt[size_t(c)] = t.style;
+        }
+        const auto first = std::find_if(styleAt.begin(), styleAt.end(), [](int s) { return s >= 0; });
+        if (first == styleAt.end()) continue;
+        Cell cell{line.y, line.y + line.h, line.x, line.x + line.w, text, *first, nullptr, -1, 0, {}};
+        for (qsizetype c = 0, style = *first; c < text.size(); ++c) {   // a blank between pieces goes with the run before
+            style = styleAt[size_t(c)] >= 0 ? styleAt[size_t(c)] : style;
+            if (cell.runs.empty() || cell.runs.back().first != style) cell.runs.emplace_back(int(style), QString());
+            cell.runs.back().second += text[c];
+        }
+        if (cell.runs.size() == 1) cell.runs.clear();
+        const auto look = std::find_if(p.paragraphs.begin(), p.paragraphs.end(), [&](const ParagraphLook &a) {
+            return a.flow == line.flow && a.paragraph == line.paragraph;
+        });
+        if (look != p.paragraphs.end()) {
+            cell.left = look->left;
+            cell.right = look->left + look->width;
+            cell.align = FlowAlign(look->align) == FlowAlign::Justify ? 0 : look->align % 3;
+            // An indent step is three blanks of the sheet's font: some 2.5 mm.
+            if (cell.align == 0) cell.indent = std::clamp(int(std::lround((line.x - look->left) / 250.0)), 0, 15);
+        }
+        cells.push_back(std::move(cell));
     }
     return cells;
 }
@@ -347,7 +388,7 @@ void SheetWriter::writePart(const BandPart &part, const std::vector<Cell> &cells
         if (!free) continue;   // overlaps a box already placed: a sheet cannot hold both
         for (int r = r0; r <= r1; ++r)
             for (int k = c0; k <= c1; ++k) taken[size_t(r) * columns + k] = true;
-        placed.push_back({r0, r1, c0, c1, &c, format(c.style, c.value, around(r0, r1, c0, c1))});
+        placed.push_back({r0, r1, c0, c1, &c, format(c.style, c.value, around(r0, r1, c0, c1), c.align, c.indent)});
     }
     std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.r0 < b.r0; });
     auto next = placed.begin();
@@ -368,6 +409,7 @@ void SheetWriter::writePart(const BandPart &part, const std::vector<Cell> &cells
                                              c.value->kind == TypedValue::Decimal ? c.value->value / 10000.0
                                                                                   : double(c.value->value),
                                              next->format));
+            else if (!c.runs.empty()) writeRich(row, col, c, next->format);
             else if (c.text.isEmpty()) check(worksheet_write_blank(m_sheet, row, col, next->format));
             else check(worksheet_write_string(m_sheet, row, col, c.text.toUtf8().constData(), next->format));
         }
@@ -386,6 +428,24 @@ void SheetWriter::writePart(const BandPart &part, const std::vector<Cell> &cells
                     check(worksheet_write_blank(m_sheet, row, lxw_col_t(k), format(-1, nullptr, l)));
     }
     m_row += lxw_row_t(rowCount);
+}
+
+// A text in several looks: each run in its style's font.
+void SheetWriter::writeRich(lxw_row_t row, lxw_col_t col, const Cell &cell, lxw_format *format)
+{
+    std::vector<QByteArray> texts;
+    std::vector<lxw_rich_string_tuple> runs;
+    for (const auto &[style, text] : cell.runs) {
+        texts.push_back(text.toUtf8());
+        runs.push_back({this->format(style, nullptr, {}), nullptr});
+    }
+    std::vector<lxw_rich_string_tuple *> list;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i].string = texts[i].data();
+        list.push_back(&runs[i]);
+    }
+    list.push_back(nullptr);
+    check(worksheet_write_rich_string(m_sheet, row, col, list.data(), format));
 }
 
 void SheetWriter::close()

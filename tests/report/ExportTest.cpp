@@ -382,10 +382,12 @@ TEST(Export, RtfListHasItsPaperTextsRowsAndPages)
     EXPECT_TRUE(rtf.contains("10005\\cell"));
 }
 
-// A contract's flowing text comes out as paragraphs holding their runs, indents and alignment.
-TEST(Export, RtfContractHasParagraphsWithRuns)
+namespace {
+
+// A contract's flowing text: a centred bold title, a justified clause with a hanging indent
+// and a bold name in it, a right-aligned signature line.
+FlowText contractFlow()
 {
-    Report report;
     FlowText flow;
     flow.rect = QRectF(0, 0, 190, 0);
     auto paragraph = [&flow](FlowAlign align, double indent, double hang, std::vector<std::pair<QString, bool>> runs) {
@@ -404,6 +406,16 @@ TEST(Export, RtfContractHasParagraphsWithRuns)
     for (int i = 0; i < 12; ++i) clause += QStringLiteral("передаёт в собственность покупателя квартиру ");
     paragraph(FlowAlign::Justify, 0, 5, {{clause, false}, {"Иванов И. И.", true}, {" и получает плату.", false}});
     paragraph(FlowAlign::Right, 10, 0, {{"Подпись", false}});
+    return flow;
+}
+
+} // namespace
+
+// A contract's flowing text comes out as paragraphs holding their runs, indents and alignment.
+TEST(Export, RtfContractHasParagraphsWithRuns)
+{
+    Report report;
+    const FlowText flow = contractFlow();
     Band band;
     band.kind = BandKind::Title;
     band.height = 10;
@@ -564,14 +576,16 @@ TEST(Export, DrawnLinesBecomeCellBorders)
     EXPECT_TRUE(bordersOf("Правая").contains("left:thin") || bordersOf("Левая").contains("right:thin"))
         << bordersOf("Левая").toStdString() << " | " << bordersOf("Правая").toStdString();
     EXPECT_FALSE(bordersOf("Левая").contains("top:"));
-    // The line across: both columns of a row below the boxes have it as a border.
+    // The line across: a row below the boxes has it as a border in both boxes' columns and in
+    // the column the line reaches beyond them.
     const int boxRow = rowOf(cells.begin()->first);
     std::map<int, int> ruledCells;   // row → cells with a top or bottom border
     for (const auto &[ref, cell] : cells)
         if (rowOf(ref) > boxRow + 1 && QRegularExpression("(top|bottom):thin").match(borders.value(cell.format)).hasMatch())
             ++ruledCells[rowOf(ref)];
-    EXPECT_TRUE(std::any_of(ruledCells.begin(), ruledCells.end(), [](const auto &r) { return r.second == 2; }))
+    EXPECT_TRUE(std::any_of(ruledCells.begin(), ruledCells.end(), [](const auto &r) { return r.second == 3; }))
         << ruledCells.size();
+    EXPECT_TRUE(zipEntry(dir.file("lines.xlsx"), "xl/worksheets/sheet1.xml").contains("<dimension ref=\"A1:C"));
 }
 
 // Among the paragraphs of a flowing text, a line under a paragraph becomes that paragraph's
@@ -664,4 +678,56 @@ TEST(Export, XlsxLongReportGoesOnOverSheets)
     EXPECT_EQ(prices, offers);
     EXPECT_DOUBLE_EQ(sum, 10005.0 * offers * (offers + 1) / 2);
     EXPECT_EQ(breaks, prepared.pageCount() - 2);   // a page begins each sheet, every other one a break
+}
+
+// In a sheet, each line of a contract is one cell across the text's width (merged over the
+// columns the boxes below make), aligned as its paragraph, a hanging line indented, and a
+// line of several looks a rich string: the bold name stays bold, the words around it not.
+TEST(Export, XlsxContractLinesSpanTheTextWithTheirRuns)
+{
+    Report report;
+    Band text;
+    text.kind = BandKind::Title;
+    text.height = 10;
+    text.objects.emplace_back(contractFlow());
+    Band signatures;
+    signatures.kind = BandKind::Summary;
+    signatures.height = 10;
+    for (auto [x, who] : {std::pair{0, "Продавец"}, std::pair{100, "Покупатель"}}) {
+        TextBox box;
+        box.rect = QRectF(x, 0, 90, 10);
+        box.text = QString::fromUtf8(who);
+        signatures.objects.emplace_back(box);
+    }
+    report.bands = {text, signatures};
+    PreparedReport prepared;
+    Preparer(report, {}, prepared, QDate(2027, 3, 1)).prepareAll();
+    ASSERT_EQ(prepared.pageCount(), 1);
+
+    TempDir dir;
+    const QString path = dir.file("contract.xlsx");
+    ASSERT_TRUE(XlsxExport().write(prepared, path, {}));
+    const QByteArray xml = zipEntry(path, "xl/worksheets/sheet1.xml");
+    const QString sheet = QString::fromUtf8(xml);
+    const auto cells = sheetCells(xml);
+    // Three columns (the boxes' edges and the gap between them); every line of the text in
+    // the first, merged over all three.
+    EXPECT_TRUE(sheet.contains("<dimension ref=\"A1:C")) << sheet.left(300).toStdString();
+    int lines = 0;
+    for (const auto &[ref, cell] : cells) {
+        if (cell.value.isEmpty() || cell.value == QStringLiteral("Продавец") || cell.value == QStringLiteral("Покупатель")) continue;
+        EXPECT_EQ(columnOf(ref), "A") << cell.value.toStdString();
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"%1:C%2\"").arg(ref).arg(rowOf(ref)))) << ref.toStdString();
+        ++lines;
+    }
+    EXPECT_EQ(lines, int(prepared.pages[0].flowLines.size()));
+    // The name bold in a rich string, the clause's words before it plain.
+    EXPECT_TRUE(QRegularExpression("<r><rPr>(?:(?!</rPr>).)*<b/>(?:(?!</rPr>).)*</rPr><t[^>]*>Иванов")
+                    .match(sheet).hasMatch()) << sheet.toStdString();
+    EXPECT_FALSE(QRegularExpression("<b/>(?:(?!</rPr>).)*</rPr><t[^>]*>[^<]*квартиру").match(sheet).hasMatch());
+    // Centred title, right-aligned signature line, the clause's lines after the first indented.
+    const QString styles = QString::fromUtf8(zipEntry(path, "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("horizontal=\"center\""));
+    EXPECT_TRUE(styles.contains("horizontal=\"right\""));
+    EXPECT_TRUE(styles.contains("indent=\"2\"")) << styles.toStdString();   // 5 mm
 }
