@@ -285,8 +285,9 @@ std::vector<Cell> SheetWriter::cellsOf(int page, const BandPart &part, size_t te
         valueAt = std::lower_bound(valueAt, p.values.end(), quint32(i),
                                    [](const TypedValue &v, quint32 text) { return v.text < text; });
         const TypedValue *value = valueAt != p.values.end() && valueAt->text == i ? &*valueAt : nullptr;
-        cells.push_back({t.y, std::min(t.y + t.h, partBottom), t.x, t.x + t.w, m_report.displayText(page, t),
-                         t.style, value, -1, 0, {}});
+        // A typed cell is written from its value: its text is not needed.
+        cells.push_back({t.y, std::min(t.y + t.h, partBottom), t.x, t.x + t.w,
+                         value ? QString() : m_report.displayText(page, t), t.style, value, -1, 0, {}});
     }
     // A flowing text's line is one cell across the text's width, aligned as its paragraph
     // (a justified one to the left), a first line indented, its runs kept as a rich string.
