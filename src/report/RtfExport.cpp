@@ -107,6 +107,8 @@ private:
                    qint32 bottom, qint32 left) const;
     void writeParagraphs(QByteArray &out, int page, const std::vector<size_t> &lines,
                          const std::vector<TableLine> &rules, const Margins &m) const;
+    void writeFlowing(QByteArray &out, int index, const std::vector<Box> &boxes, const std::vector<size_t> &lines,
+                      const std::vector<TableLine> &rules, const BandPart &part, const Margins &m) const;
     void writeSpace(QByteArray &out, qint32 height) const;
     void writePicture(QByteArray &out, const Box &box) const;
 
@@ -385,6 +387,35 @@ void RtfWriter::writeParagraphs(QByteArray &out, int pageIndex, const std::vecto
     }
 }
 
+// A band part holding flowing text: its boxes above the text as rows, the text as
+// paragraphs, the boxes below it as rows. Lines go with the rows above or below, or
+// between the paragraphs.
+void RtfWriter::writeFlowing(QByteArray &out, int index, const std::vector<Box> &boxes, const std::vector<size_t> &lines,
+                             const std::vector<TableLine> &rules, const BandPart &part, const Margins &m) const
+{
+    const PreparedPage &p = m_report.pages[index];
+    const qint32 partBottom = part.y + part.h;
+    const FlowLine &last = p.flowLines[lines.back()];
+    const qint32 textTop = p.flowLines[lines.front()].y, textBottom = last.y + last.h;
+    std::vector<Box> above, below;
+    for (const Box &b : boxes) (b.top < textTop ? above : below).push_back(b);
+    std::vector<TableLine> over, among, under;
+    qint32 belowTop = partBottom;
+    for (const Box &b : below) belowTop = std::min(belowTop, b.top);
+    for (const TableLine &l : rules) {
+        const qint32 at = l.horizontal ? l.at : l.from;
+        if (at < textTop) over.push_back(l);
+        else if (at < textBottom - NearEdge) among.push_back(l);
+        else {
+            under.push_back(l);
+            belowTop = std::min(belowTop, at);
+        }
+    }
+    if (!above.empty() || !over.empty()) writeRows(out, above, over, part.y, textTop, m.left);
+    writeParagraphs(out, index, lines, among, m);
+    if (!below.empty() || !under.empty()) writeRows(out, below, under, belowTop, partBottom, m.left);
+}
+
 QByteArray RtfWriter::page(int index)
 {
     const PreparedPage &p = m_report.pages[index];
@@ -414,30 +445,9 @@ QByteArray RtfWriter::page(int index)
             if (p.flowLines[l].y >= part.y && p.flowLines[l].y < partBottom) lines.push_back(l);
         const std::vector<TableLine> rules = tableLines(p, part.y, partBottom, i == 0);
         writeSpace(out, part.y - y);
-        if (lines.empty()) {
-            if (boxes.empty() && rules.empty()) writeSpace(out, part.h);
-            else writeRows(out, boxes, rules, part.y, partBottom, m.left);
-        } else {   // boxes above the flowing text, the text, boxes below it
-            const FlowLine &last = p.flowLines[lines.back()];
-            const qint32 textTop = p.flowLines[lines.front()].y, textBottom = last.y + last.h;
-            std::vector<Box> above, below;
-            for (const Box &b : boxes) (b.top < textTop ? above : below).push_back(b);
-            std::vector<TableLine> over, among, under;
-            qint32 belowTop = partBottom;
-            for (const Box &b : below) belowTop = std::min(belowTop, b.top);
-            for (const TableLine &l : rules) {
-                const qint32 at = l.horizontal ? l.at : l.from;
-                if (at < textTop) over.push_back(l);
-                else if (at < textBottom - NearEdge) among.push_back(l);
-                else {
-                    under.push_back(l);
-                    belowTop = std::min(belowTop, at);
-                }
-            }
-            if (!above.empty() || !over.empty()) writeRows(out, above, over, part.y, textTop, m.left);
-            writeParagraphs(out, index, lines, among, m);
-            if (!below.empty() || !under.empty()) writeRows(out, below, under, belowTop, partBottom, m.left);
-        }
+        if (!lines.empty()) writeFlowing(out, index, boxes, lines, rules, part, m);
+        else if (boxes.empty() && rules.empty()) writeSpace(out, part.h);
+        else writeRows(out, boxes, rules, part.y, partBottom, m.left);
         y = std::max(y, partBottom);
     }
     if (index + 1 < m_report.pageCount()) {
