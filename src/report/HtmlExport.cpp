@@ -85,7 +85,8 @@ QString styleSheet(const PreparedReport &report)
         ".page svg{position:absolute;left:0;top:0;overflow:visible}\n");
     for (size_t i = 0; i < report.styles.size(); ++i) {
         const TextStyle &s = report.styles[i];
-        css += QStringLiteral(".s%1{font-family:%2,sans-serif;font-size:%3pt")
+        // As specific as the boxes' common rule, which its wrapping must override.
+        css += QStringLiteral(".page>.s%1{font-family:%2,sans-serif;font-size:%3pt")
                    .arg(i)
                    .arg(quotedFamily(s.family))
                    .arg(s.size);

@@ -3,6 +3,7 @@
 #include "report/Expression.h"
 #include "report/FlowText.h"
 #include "report/ReportModel.h"
+#include "report/TableLines.h"
 #include <QBuffer>
 #include <QImageReader>
 #include <QSaveFile>
@@ -102,8 +103,12 @@ private:
     QByteArray sectionOf(const PreparedPage &p, const Margins &m) const;
     QByteArray charFormat(int style) const;
     QByteArray cellFormat(int style) const;   // vertical alignment and borders
-    void writeRows(QByteArray &out, std::vector<Box> boxes, qint32 top, qint32 bottom, qint32 left) const;
-    void writeParagraphs(QByteArray &out, int page, const std::vector<size_t> &lines, const Margins &m) const;
+    void writeRows(QByteArray &out, std::vector<Box> boxes, const std::vector<TableLine> &lines, qint32 top,
+                   qint32 bottom, qint32 left) const;
+    void writeParagraphs(QByteArray &out, int page, const std::vector<size_t> &lines,
+                         const std::vector<TableLine> &rules, const Margins &m) const;
+    void writeFlowing(QByteArray &out, int index, const std::vector<Box> &boxes, const std::vector<size_t> &lines,
+                      const std::vector<TableLine> &rules, const BandPart &part, const Margins &m) const;
     void writeSpace(QByteArray &out, qint32 height) const;
     void writePicture(QByteArray &out, const Box &box) const;
 
@@ -146,6 +151,7 @@ RtfWriter::Margins RtfWriter::marginsOf(const PreparedPage &p) const
         if (!piece[i]) across(p.texts[i].x, p.texts[i].w);
     for (const ParagraphLook &a : p.paragraphs) across(a.left, a.width);
     for (const PictureItem &i : p.pictures) across(i.cx, i.cw);
+    for (const LineItem &l : p.lines) across(std::min(l.x1, l.x2), std::abs(l.x2 - l.x1));
     for (const BandPart &b : p.bands) {
         top = std::min(top, b.y);
         bottom = std::max(bottom, b.y + b.h);
@@ -185,17 +191,21 @@ QByteArray RtfWriter::charFormat(int style) const
     return out + " ";
 }
 
+// A cell's borders, as wide as the frame or the lines drawn there.
+QByteArray cellBorders(const CellLines &lines)
+{
+    QByteArray out;
+    for (auto [width, side] : {std::pair{lines.left, "\\clbrdrl"}, std::pair{lines.top, "\\clbrdrt"},
+                               std::pair{lines.right, "\\clbrdrr"}, std::pair{lines.bottom, "\\clbrdrb"}})
+        if (width) out += side + QByteArray("\\brdrs\\brdrw") + QByteArray::number(std::max(1, twips(width)));
+    return out;
+}
+
 QByteArray RtfWriter::cellFormat(int style) const
 {
     const TextStyle &s = m_report.styles[style];
     static const char *v[] = {"\\clvertalt", "\\clvertalc", "\\clvertalb"};
-    QByteArray out = v[s.valign % 3];
-    const QByteArray width = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(s.frameWidth)));
-    if (s.frame & FrameLeft) out += "\\clbrdrl" + width;
-    if (s.frame & FrameTop) out += "\\clbrdrt" + width;
-    if (s.frame & FrameRight) out += "\\clbrdrr" + width;
-    if (s.frame & FrameBottom) out += "\\clbrdrb" + width;
-    return out;
+    return v[s.valign % 3] + cellBorders(CellLines::frame(s.frame, s.frameWidth));
 }
 
 void RtfWriter::writeSpace(QByteArray &out, qint32 height) const
@@ -228,35 +238,58 @@ void RtfWriter::writePicture(QByteArray &out, const Box &box) const
 
 // Boxes as table rows: the rows run between the boxes' tops and bottoms, a box
 // over several rows is merged down, and empty cells fill the gaps between boxes.
-void RtfWriter::writeRows(QByteArray &out, std::vector<Box> boxes, qint32 top, qint32 bottom, qint32 left) const
+// Drawn lines along a row's edges become borders of the cells they run along;
+// empty cells are cut where such lines end, so a border goes as far as its line.
+void RtfWriter::writeRows(QByteArray &out, std::vector<Box> boxes, const std::vector<TableLine> &lines, qint32 top,
+                          qint32 bottom, qint32 left) const
 {
     std::vector<qint32> edges{top, bottom};
+    std::vector<BoxEdges> spans;
     for (Box &b : boxes) {
         b.top = std::clamp(b.top, top, bottom);
         b.bottom = std::clamp(b.bottom, b.top, bottom);
         edges.push_back(b.top);
         edges.push_back(b.bottom);
+        spans.push_back({b.top, b.bottom, b.left, b.right});
     }
+    addLineEdges(edges, lines, spans);
+    for (qint32 &e : edges) e = std::clamp(e, top, bottom);
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::sort(boxes.begin(), boxes.end(), [](const Box &a, const Box &b) { return a.left < b.left; });
     for (size_t r = 0; r + 1 < edges.size(); ++r) {
         const qint32 y0 = edges[r], y1 = edges[r + 1];
+        // Where the lines along this row end or stand: empty cells are cut there.
+        std::vector<qint32> stops;
+        for (const TableLine &l : lines) {
+            const bool along = std::abs(l.at - y0) <= NearEdge || std::abs(l.at - y1) <= NearEdge;
+            if (l.horizontal && along) stops.insert(stops.end(), {l.from, l.to});
+            if (!l.horizontal && l.from <= y0 + NearEdge && l.to >= y1 - NearEdge) stops.push_back(l.at);
+        }
+        std::sort(stops.begin(), stops.end());
         QByteArray cells, texts;
         qint32 x = left;
+        auto empty = [&](qint32 end) {   // empty cells from x to end
+            while (x < end) {
+                const auto s = std::upper_bound(stops.begin(), stops.end(), x);
+                const qint32 to = s != stops.end() && *s < end ? *s : end;
+                const CellLines l = linesAround(lines, x, y0, to, y1);
+                cells += cellBorders(l) + "\\cellx";
+                appendInt(cells, twips(to - left));
+                texts += "\\pard\\intbl\\plain\\fs2\\cell";
+                x = to;
+            }
+        };
         for (const Box &b : boxes) {
             if (b.top > y0 || b.bottom <= y0 || b.bottom == b.top) continue;
             if (b.left < x) continue;   // overlaps the box before: a row holds one of them
-            if (b.left > x) {   // the gap before it
-                cells += "\\cellx";
-                appendInt(cells, twips(b.left - left));
-                texts += "\\pard\\intbl\\plain\\fs2\\cell";
-            }
+            empty(b.left);
             const TextStyle *s = b.style >= 0 ? &m_report.styles[b.style] : nullptr;
             if (b.bottom > y1) cells += b.top == y0 ? "\\clvmgf" : "\\clvmrg";
             else if (b.top < y0) cells += "\\clvmrg";
             if (s) cells += m_cellFormats[size_t(b.style)];
-            cells += "\\cellx";
+            const CellLines l = linesAround(lines, b.left, y0, b.right, y1);
+            cells += cellBorders(l.without(s ? s->frame : 0)) + "\\cellx";
             appendInt(cells, twips(b.right - left));
             x = b.right;
             texts += "\\pard\\intbl";
@@ -276,6 +309,7 @@ void RtfWriter::writeRows(QByteArray &out, std::vector<Box> boxes, qint32 top, q
             appendText(texts, b.text);
             texts += "\\cell";
         }
+        if (!stops.empty()) empty(stops.back());   // lines beyond the last box
         if (cells.isEmpty()) {   // no box here: a row without cells would end the table for a reader
             writeSpace(out, y1 - y0);
             continue;
@@ -287,8 +321,12 @@ void RtfWriter::writeRows(QByteArray &out, std::vector<Box> boxes, qint32 top, q
 }
 
 // The flow lines of one band part as paragraphs: each paragraph's lines joined
-// back into its text, in runs of one look.
-void RtfWriter::writeParagraphs(QByteArray &out, int pageIndex, const std::vector<size_t> &lines, const Margins &m) const
+// back into its text, in runs of one look. A horizontal line drawn between two
+// paragraphs underlines the one above as its border, which moves with it when the
+// text is edited; other lines among the paragraphs have nothing to become (a word
+// processor reflows the text, a drawn line would not follow) and are left out.
+void RtfWriter::writeParagraphs(QByteArray &out, int pageIndex, const std::vector<size_t> &lines,
+                                const std::vector<TableLine> &rules, const Margins &m) const
 {
     const PreparedPage &page = m_report.pages[pageIndex];
     std::vector<int> styleAt;   // per character of the line
@@ -313,6 +351,14 @@ void RtfWriter::writeParagraphs(QByteArray &out, int pageIndex, const std::vecto
             if (!look->continued) out += "\\sb" + QByteArray::number(twips(look->before));
             out += "\\sa" + QByteArray::number(twips(look->after));
         }
+        const FlowLine &last = page.flowLines[lines[end - 1]];
+        const qint32 bottom = last.y + last.h,
+                     nextTop = end < lines.size() ? page.flowLines[lines[end]].y : bottom + NearEdge;
+        for (const TableLine &l : rules)
+            if (l.horizontal && l.at >= bottom - NearEdge && l.at <= nextTop + NearEdge) {
+                out += "\\brdrb\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(l.width)));
+                break;
+            }
         out += ' ';
         int current = -1;
         for (size_t i = k; i < end; ++i) {
@@ -339,6 +385,35 @@ void RtfWriter::writeParagraphs(QByteArray &out, int pageIndex, const std::vecto
         out += "\\par\n";
         k = end;
     }
+}
+
+// A band part holding flowing text: its boxes above the text as rows, the text as
+// paragraphs, the boxes below it as rows. Lines go with the rows above or below, or
+// between the paragraphs.
+void RtfWriter::writeFlowing(QByteArray &out, int index, const std::vector<Box> &boxes, const std::vector<size_t> &lines,
+                             const std::vector<TableLine> &rules, const BandPart &part, const Margins &m) const
+{
+    const PreparedPage &p = m_report.pages[index];
+    const qint32 partBottom = part.y + part.h;
+    const FlowLine &last = p.flowLines[lines.back()];
+    const qint32 textTop = p.flowLines[lines.front()].y, textBottom = last.y + last.h;
+    std::vector<Box> above, below;
+    for (const Box &b : boxes) (b.top < textTop ? above : below).push_back(b);
+    std::vector<TableLine> over, among, under;
+    qint32 belowTop = partBottom;
+    for (const Box &b : below) belowTop = std::min(belowTop, b.top);
+    for (const TableLine &l : rules) {
+        const qint32 at = l.horizontal ? l.at : l.from;
+        if (at < textTop) over.push_back(l);
+        else if (at < textBottom - NearEdge) among.push_back(l);
+        else {
+            under.push_back(l);
+            belowTop = std::min(belowTop, at);
+        }
+    }
+    if (!above.empty() || !over.empty()) writeRows(out, above, over, part.y, textTop, m.left);
+    writeParagraphs(out, index, lines, among, m);
+    if (!below.empty() || !under.empty()) writeRows(out, below, under, belowTop, partBottom, m.left);
 }
 
 QByteArray RtfWriter::page(int index)
@@ -368,18 +443,11 @@ QByteArray RtfWriter::page(int index)
         std::vector<size_t> lines;
         for (size_t l = 0; l < p.flowLines.size(); ++l)
             if (p.flowLines[l].y >= part.y && p.flowLines[l].y < partBottom) lines.push_back(l);
+        const std::vector<TableLine> rules = tableLines(p, part.y, partBottom, i == 0);
         writeSpace(out, part.y - y);
-        if (lines.empty()) {
-            if (boxes.empty()) writeSpace(out, part.h);
-            else writeRows(out, boxes, part.y, partBottom, m.left);
-        } else {   // boxes above the flowing text, the text, boxes below it
-            const qint32 textTop = p.flowLines[lines.front()].y;
-            std::vector<Box> above, below;
-            for (const Box &b : boxes) (b.top < textTop ? above : below).push_back(b);
-            if (!above.empty()) writeRows(out, above, part.y, textTop, m.left);
-            writeParagraphs(out, index, lines, m);
-            if (!below.empty()) writeRows(out, below, below.front().top, partBottom, m.left);
-        }
+        if (!lines.empty()) writeFlowing(out, index, boxes, lines, rules, part, m);
+        else if (boxes.empty() && rules.empty()) writeSpace(out, part.h);
+        else writeRows(out, boxes, rules, part.y, partBottom, m.left);
         y = std::max(y, partBottom);
     }
     if (index + 1 < m_report.pageCount()) {

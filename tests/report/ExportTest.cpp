@@ -11,6 +11,8 @@
 #include <map>
 #include <zip.h>
 #include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,34 @@ TEST(Export, HtmlHasOnePageElementPerPageWithTheTexts)
     EXPECT_TRUE(html.trimmed().endsWith(QStringLiteral("</html>")));
 }
 
+// Chromium lays the page out as the preview does: a heading too long for its box wraps in
+// it ("Цена клиента $" over two lines) instead of running over its frame. Needs Chromium.
+TEST(Export, HtmlHeadingWrapsInChromium)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty()) GTEST_SKIP() << "Chromium is not installed";
+    ExportData data;
+    const QString html = data.dir.file("list.html"), shot = data.dir.file("list.png");
+    ASSERT_TRUE(HtmlExport().write(data.prepared, html, {}));
+    run("chromium", {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--window-size=1200,400",
+                     "--screenshot=" + shot, QUrl::fromLocalFile(html).toString()});
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // The page, 297 mm wide, is centred; the heading's box stands 199 to 224 mm across and
+    // 20 to 30 mm down. Inside its frame, the text's lines are bands of rows with dark pixels.
+    const double px = 96 / 25.4;
+    const int left = (image.width() - qRound(297 * px)) / 2;
+    const QRect inside(left + qRound(199 * px) + 3, qRound(20 * px) + 3, qRound(25 * px) - 6, qRound(10 * px) - 6);
+    int lines = 0;
+    bool inLine = false;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        bool dark = false;
+        for (int x = inside.left(); x <= inside.right() && !dark; ++x) dark = qGray(image.pixel(x, y)) < 128;
+        lines += dark && !inLine;
+        inLine = dark;
+    }
+    EXPECT_EQ(lines, 2);
+}
+
 // Stopped on the second page, or failing for a missing folder: nothing under the chosen
 // name nor beside it, and the reason names the file.
 TEST(Export, StoppedOrFailedExportLeavesNoFile)
@@ -146,8 +176,8 @@ QByteArray zipEntry(const QString &path, const char *entry)
     return out;
 }
 
-// The cells of a sheet: reference → (type attribute, value or inline text).
-struct SheetCell { QString type, value; };
+// The cells of a sheet: reference → (type attribute, value or inline text, format index).
+struct SheetCell { QString type, value; int format = 0; };
 std::map<QString, SheetCell> sheetCells(const QByteArray &xml)
 {
     std::map<QString, SheetCell> cells;
@@ -159,11 +189,33 @@ std::map<QString, SheetCell> sheetCells(const QByteArray &xml)
         if (r.name() == u"c") {
             ref = r.attributes().value("r").toString();
             cells[ref].type = r.attributes().value("t").toString();
+            cells[ref].format = r.attributes().value("s").toInt();
         } else if (r.name() == u"v" || r.name() == u"t") {
             cells[ref].value = r.readElementText();
         }
     }
     return cells;
+}
+
+// The borders of each cell format in a workbook's styles, as "side:style" words
+// ("bottom:medium right:thin"), by format index.
+QStringList cellBorders(const QByteArray &styles)
+{
+    QStringList borders, formats;
+    QXmlStreamReader r(styles);
+    QString section;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement()) continue;
+        const auto name = r.name();
+        if (name == u"borders" || name == u"cellXfs" || name == u"cellStyleXfs") section = name.toString();
+        else if (section == "borders" && name == u"border") borders << QString();
+        else if (section == "borders" && r.attributes().hasAttribute("style"))
+            borders.last() += (borders.last().isEmpty() ? "" : " ") + name.toString() + ':' + r.attributes().value("style").toString();
+        else if (section == "cellXfs" && name == u"xf")
+            formats << borders.value(r.attributes().value("borderId").toInt());
+    }
+    return formats;
 }
 
 QString columnOf(const QString &ref) { return ref.left(ref.indexOf(QRegularExpression("\\d"))); }
@@ -330,10 +382,12 @@ TEST(Export, RtfListHasItsPaperTextsRowsAndPages)
     EXPECT_TRUE(rtf.contains("10005\\cell"));
 }
 
-// A contract's flowing text comes out as paragraphs holding their runs, indents and alignment.
-TEST(Export, RtfContractHasParagraphsWithRuns)
+namespace {
+
+// A contract's flowing text: a centred bold title, a justified clause with a hanging indent
+// and a bold name in it, a right-aligned signature line.
+FlowText contractFlow()
 {
-    Report report;
     FlowText flow;
     flow.rect = QRectF(0, 0, 190, 0);
     auto paragraph = [&flow](FlowAlign align, double indent, double hang, std::vector<std::pair<QString, bool>> runs) {
@@ -352,6 +406,16 @@ TEST(Export, RtfContractHasParagraphsWithRuns)
     for (int i = 0; i < 12; ++i) clause += QStringLiteral("передаёт в собственность покупателя квартиру ");
     paragraph(FlowAlign::Justify, 0, 5, {{clause, false}, {"Иванов И. И.", true}, {" и получает плату.", false}});
     paragraph(FlowAlign::Right, 10, 0, {{"Подпись", false}});
+    return flow;
+}
+
+} // namespace
+
+// A contract's flowing text comes out as paragraphs holding their runs, indents and alignment.
+TEST(Export, RtfContractHasParagraphsWithRuns)
+{
+    Report report;
+    const FlowText flow = contractFlow();
     Band band;
     band.kind = BandKind::Title;
     band.height = 10;
@@ -401,4 +465,269 @@ TEST(Export, PicturesAreEmbeddedAsStored)
     const QByteArray r = readBytes(rtf);
     EXPECT_TRUE(r.contains("{\\pict\\jpegblip\\picwgoal" + QByteArray::number(qRound(drawn.w * 1440.0 / 2540)) + "\\pichgoal" +
                            QByteArray::number(qRound(drawn.h * 1440.0 / 2540)) + "\n" + photo.toHex() + "}"));
+}
+
+namespace {
+
+// A band of two boxes side by side with drawn lines: one under both (0.5 mm), one between
+// them, a slanting one; a band below with a line across the page and nothing else.
+PreparedReport reportWithLines()
+{
+    Report report;
+    report.page.paper = QStringLiteral("200x60");
+    Band top;
+    top.kind = BandKind::Title;
+    top.height = 20;
+    for (auto [x, text] : {std::pair{0, "Левая"}, std::pair{50, "Правая"}}) {
+        TextBox box;
+        box.rect = QRectF(x, 0, 50, 10);
+        box.text = QString::fromUtf8(text);
+        top.objects.emplace_back(box);
+    }
+    auto line = [](QPointF from, QPointF to, double width) {
+        LineObject l;
+        l.from = from;
+        l.to = to;
+        l.width = width;
+        return l;
+    };
+    top.objects.emplace_back(line({0, 10}, {100, 10}, 0.5));
+    top.objects.emplace_back(line({50, 0}, {50, 10}, 0.2));
+    top.objects.emplace_back(line({0, 12}, {100, 20}, 0.2));
+    Band rule;
+    rule.kind = BandKind::Summary;
+    rule.height = 6;
+    rule.objects.emplace_back(line({0, 3}, {180, 3}, 0.2));
+    report.bands = {top, rule};
+    PreparedReport prepared;
+    Preparer(report, {}, prepared, QDate(2027, 3, 1)).prepareAll();
+    return prepared;
+}
+
+// The rows of an RTF table, each as its cells' definitions (up to "\\cellx") and texts.
+struct RtfCell { QString definition, text; };
+std::vector<std::vector<RtfCell>> rtfRows(const QByteArray &rtf)
+{
+    std::vector<std::vector<RtfCell>> rows;
+    const QString all = QString::fromLatin1(rtf);
+    static const QRegularExpression rowAt("\\\\trowd[^\\n]*?\\\\trpaddfb3([^\\n]*)\\n([\\s\\S]*?)\\\\row\\n"),
+        cellx("\\\\cellx-?\\d+"), cellEnd("\\\\cell(?![a-z])");
+    for (auto m = rowAt.globalMatch(all); m.hasNext();) {
+        const auto row = m.next();
+        std::vector<RtfCell> cells;
+        const QStringList texts = row.captured(2).split(cellEnd);
+        qsizetype from = 0;
+        for (auto c = cellx.globalMatch(row.captured(1)); c.hasNext();) {
+            const auto end = c.next();
+            cells.push_back({row.captured(1).mid(from, end.capturedStart() - from), texts.value(qsizetype(cells.size()))});
+            from = end.capturedEnd();
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+} // namespace
+
+// Lines along the edges of boxes become the borders of their cells, in the RTF as in the
+// sheet: the line under both boxes (0.5 mm), the one between them, and the line across
+// the band below, which has no box and gets empty cells as far as it goes.
+TEST(Export, DrawnLinesBecomeCellBorders)
+{
+    TempDir dir;
+    const PreparedReport prepared = reportWithLines();
+    ASSERT_EQ(prepared.pageCount(), 1);
+
+    ASSERT_TRUE(RtfExport().write(prepared, dir.file("lines.rtf"), {}));
+    const auto rows = rtfRows(readBytes(dir.file("lines.rtf")));
+    auto cellWith = [&rows](const QString &text) -> const RtfCell * {
+        for (const auto &row : rows)
+            for (const RtfCell &c : row)
+                if (c.text.contains(text)) return &c;
+        return nullptr;
+    };
+    const RtfCell *left = cellWith("\\u1051\\'cb\\u1077"), *right = cellWith("\\u1055\\'cf\\u1088");   // "Лев", "Пра"
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(left->definition.contains("\\clbrdrb\\brdrs\\brdrw28")) << left->definition.toStdString();   // 0.5 mm
+    EXPECT_TRUE(right->definition.contains("\\clbrdrb\\brdrs\\brdrw28")) << right->definition.toStdString();
+    EXPECT_TRUE(right->definition.contains("\\clbrdrl\\brdrs\\brdrw11") || left->definition.contains("\\clbrdrr"))
+        << left->definition.toStdString() << " | " << right->definition.toStdString();
+    EXPECT_FALSE(left->definition.contains("\\clbrdrt"));
+    // The line across the page: empty cells from the margin to 180 mm (10205 twips), bordered.
+    int across = 0;
+    for (const auto &row : rows) {
+        QString borders;
+        for (const RtfCell &c : row) borders += c.definition.contains("\\clbrdrb") || c.definition.contains("\\clbrdrt") ? 'b' : '-';
+        across += borders == QString(borders.size(), 'b') && !row.empty() && row.back().text.endsWith("\\fs2");
+    }
+    EXPECT_GE(across, 1);
+    EXPECT_TRUE(readBytes(dir.file("lines.rtf")).contains("\\cellx10205"));
+
+    ASSERT_TRUE(XlsxExport().write(prepared, dir.file("lines.xlsx"), {}));
+    const auto cells = sheetCells(zipEntry(dir.file("lines.xlsx"), "xl/worksheets/sheet1.xml"));
+    const QStringList borders = cellBorders(zipEntry(dir.file("lines.xlsx"), "xl/styles.xml"));
+    auto bordersOf = [&](const QString &text) {
+        for (const auto &[ref, cell] : cells)
+            if (cell.value == text) return borders.value(cell.format);
+        return QStringLiteral("no cell");
+    };
+    EXPECT_TRUE(bordersOf("Левая").contains("bottom:medium")) << bordersOf("Левая").toStdString();
+    EXPECT_TRUE(bordersOf("Правая").contains("bottom:medium")) << bordersOf("Правая").toStdString();
+    EXPECT_TRUE(bordersOf("Правая").contains("left:thin") || bordersOf("Левая").contains("right:thin"))
+        << bordersOf("Левая").toStdString() << " | " << bordersOf("Правая").toStdString();
+    EXPECT_FALSE(bordersOf("Левая").contains("top:"));
+    // The line across: a row below the boxes has it as a border in both boxes' columns and in
+    // the column the line reaches beyond them.
+    const int boxRow = rowOf(cells.begin()->first);
+    std::map<int, int> ruledCells;   // row → cells with a top or bottom border
+    for (const auto &[ref, cell] : cells)
+        if (rowOf(ref) > boxRow + 1 && QRegularExpression("(top|bottom):thin").match(borders.value(cell.format)).hasMatch())
+            ++ruledCells[rowOf(ref)];
+    EXPECT_TRUE(std::any_of(ruledCells.begin(), ruledCells.end(), [](const auto &r) { return r.second == 3; }))
+        << ruledCells.size();
+    EXPECT_TRUE(zipEntry(dir.file("lines.xlsx"), "xl/worksheets/sheet1.xml").contains("<dimension ref=\"A1:C"));
+}
+
+// Among the paragraphs of a flowing text, a line under a paragraph becomes that paragraph's
+// bottom border (it moves with the text when edited); no table is made for it.
+TEST(Export, RtfLineUnderAParagraphIsItsBorder)
+{
+    Report report;
+    FlowText flow;
+    flow.rect = QRectF(0, 0, 190, 0);
+    for (const char *text : {"Реквизиты сторон", "Продавец: Иванов И. И."}) {
+        FlowParagraph &p = flow.paragraphs.emplace_back();
+        p.runs.emplace_back().text = QString::fromUtf8(text);
+    }
+    Band band;
+    band.kind = BandKind::Title;
+    band.height = 10;
+    band.objects.emplace_back(flow);
+    report.bands.push_back(band);
+    PreparedReport prepared;
+    Preparer(report, {}, prepared, QDate(2027, 3, 1)).prepareAll();
+    PreparedPage &page = prepared.pages.at(0);
+    ASSERT_EQ(page.flowLines.size(), 2u);
+    const FlowLine &first = page.flowLines[0];
+    page.lines.push_back({first.x, first.y + first.h, first.x + first.w, first.y + first.h, 30});
+
+    TempDir dir;
+    ASSERT_TRUE(RtfExport().write(prepared, dir.file("ruled.rtf"), {}));
+    const QByteArray rtf = readBytes(dir.file("ruled.rtf"));
+    const QList<QByteArray> paragraphs = rtf.split('\n');
+    auto paragraphWith = [&paragraphs](const QByteArray &text) {
+        for (const QByteArray &p : paragraphs)
+            if (p.contains(text)) return p;
+        return QByteArray();
+    };
+    EXPECT_TRUE(paragraphWith("\\u1056\\'d0\\u1077").contains("\\brdrb\\brdrs\\brdrw17")) << rtf.constData();   // "Ре…"
+    EXPECT_FALSE(paragraphWith("\\u1055\\'cf\\u1088").contains("\\brdr"));   // "Пр…"
+    EXPECT_FALSE(rtf.contains("\\trowd"));
+}
+
+// A sheet holds 1023 manual page breaks: a report of more pages goes on over a second
+// sheet, which begins with the column headings again; every page still starts after a
+// break, and the two sheets' price columns hold every price once.
+TEST(Export, XlsxLongReportGoesOnOverSheets)
+{
+    ReportData data;
+    const int offers = 1030;
+    data.addOffers(offers);
+    auto job = data.reports.saleListJob(data.sale());
+    // A page of the column headings and one row.
+    job->report.page.paper = QStringLiteral("297x17");
+    job->report.page.landscape = false;
+    job->report.page.margins = QMarginsF(10, 1, 10, 1);
+    std::erase_if(job->report.bands, [](const Band &b) { return b.kind == BandKind::Title; });
+    const PreparedReport prepared = prepare(*job);
+    ASSERT_GE(prepared.pageCount(), offers);
+    const QString path = data.dir.file("long.xlsx");
+    ASSERT_TRUE(XlsxExport().write(prepared, path, {}));
+
+    const QString book = QString::fromUtf8(zipEntry(path, "xl/workbook.xml"));
+    EXPECT_EQ(book.count("<sheet "), 2) << book.toStdString();
+    EXPECT_TRUE(book.contains(QStringLiteral("<sheet name=\"Лист1\"")) && book.contains(QStringLiteral("<sheet name=\"Лист2\"")))
+        << book.toStdString();
+    // Each sheet prints its headings at the top of every page.
+    for (int sheet : {0, 1})
+        EXPECT_TRUE(book.contains(QStringLiteral("_xlnm.Print_Titles\" localSheetId=\"%1\">'Лист%2'!$1:$1<").arg(sheet).arg(sheet + 1)))
+            << book.toStdString();
+    int breaks = 0, prices = 0, headings = 0;
+    double sum = 0;
+    for (const char *entry : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+        const QByteArray xml = zipEntry(path, entry);
+        const auto cells = sheetCells(xml);
+        QString price;
+        for (const auto &[ref, cell] : cells) {
+            if (cell.value != QStringLiteral("Код заявки")) continue;
+            EXPECT_EQ(rowOf(ref), 1) << entry;   // each sheet begins with the headings
+            ++headings;
+        }
+        for (const auto &[ref, cell] : cells)
+            if (cell.value == QStringLiteral("Цена клиента $")) price = columnOf(ref);
+        for (const auto &[ref, cell] : cells)
+            if (columnOf(ref) == price && rowOf(ref) > 1 && cell.type.isEmpty() && !cell.value.isEmpty()) {
+                sum += cell.value.toDouble();
+                ++prices;
+            }
+        const int sheetBreaks = int(QString::fromUtf8(xml).count("<brk "));
+        EXPECT_LE(sheetBreaks, 1023) << entry;
+        breaks += sheetBreaks;
+    }
+    EXPECT_EQ(headings, 2);
+    EXPECT_EQ(prices, offers);
+    EXPECT_DOUBLE_EQ(sum, 10005.0 * offers * (offers + 1) / 2);
+    EXPECT_EQ(breaks, prepared.pageCount() - 2);   // a page begins each sheet, every other one a break
+}
+
+// In a sheet, each line of a contract is one cell across the text's width (merged over the
+// columns the boxes below make), aligned as its paragraph, a hanging line indented, and a
+// line of several looks a rich string: the bold name stays bold, the words around it not.
+TEST(Export, XlsxContractLinesSpanTheTextWithTheirRuns)
+{
+    Report report;
+    Band text;
+    text.kind = BandKind::Title;
+    text.height = 10;
+    text.objects.emplace_back(contractFlow());
+    Band signatures;
+    signatures.kind = BandKind::Summary;
+    signatures.height = 10;
+    for (auto [x, who] : {std::pair{0, "Продавец"}, std::pair{100, "Покупатель"}}) {
+        TextBox box;
+        box.rect = QRectF(x, 0, 90, 10);
+        box.text = QString::fromUtf8(who);
+        signatures.objects.emplace_back(box);
+    }
+    report.bands = {text, signatures};
+    PreparedReport prepared;
+    Preparer(report, {}, prepared, QDate(2027, 3, 1)).prepareAll();
+    ASSERT_EQ(prepared.pageCount(), 1);
+
+    TempDir dir;
+    const QString path = dir.file("contract.xlsx");
+    ASSERT_TRUE(XlsxExport().write(prepared, path, {}));
+    const QByteArray xml = zipEntry(path, "xl/worksheets/sheet1.xml");
+    const QString sheet = QString::fromUtf8(xml);
+    const auto cells = sheetCells(xml);
+    // Three columns (the boxes' edges and the gap between them); every line of the text in
+    // the first, merged over all three.
+    EXPECT_TRUE(sheet.contains("<dimension ref=\"A1:C")) << sheet.left(300).toStdString();
+    int lines = 0;
+    for (const auto &[ref, cell] : cells) {
+        if (cell.value.isEmpty() || cell.value == QStringLiteral("Продавец") || cell.value == QStringLiteral("Покупатель")) continue;
+        EXPECT_EQ(columnOf(ref), "A") << cell.value.toStdString();
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"%1:C%2\"").arg(ref).arg(rowOf(ref)))) << ref.toStdString();
+        ++lines;
+    }
+    EXPECT_EQ(lines, int(prepared.pages[0].flowLines.size()));
+    // The name bold in a rich string, the clause's words before it plain.
+    EXPECT_TRUE(QRegularExpression("<r><rPr>(?:(?!</rPr>).)*<b/>(?:(?!</rPr>).)*</rPr><t[^>]*>Иванов")
+                    .match(sheet).hasMatch()) << sheet.toStdString();
+    EXPECT_FALSE(QRegularExpression("<b/>(?:(?!</rPr>).)*</rPr><t[^>]*>[^<]*квартиру").match(sheet).hasMatch());
+    // Centred title, right-aligned signature line, the clause's lines after the first indented.
+    const QString styles = QString::fromUtf8(zipEntry(path, "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("horizontal=\"center\""));
+    EXPECT_TRUE(styles.contains("horizontal=\"right\""));
+    EXPECT_TRUE(styles.contains("indent=\"2\"")) << styles.toStdString();   // 5 mm
 }
