@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int maxDepth = 256;   // deeper elements are ignored: nothing real nests so deep
+constexpr double listIndent = 25.4 * 40 / 96;   // a browser's 40 px before the items of a list
 constexpr QChar lineBreak = QChar::LineSeparator;
 constexpr QChar noBreakSpace = QChar::Nbsp;
 
@@ -186,6 +187,7 @@ Element elementOf(const HtmlToken &tag, const Element &parent)
     }
     if (n == u"ol") e.listItems = tag.attribute(u"start").toInt() - 1;
     applyStyle(tag.attribute(u"style"), e, parent.marginLeft);
+    if (n == u"ol" || n == u"ul") e.marginLeft += listIndent;
     return e;
 }
 
@@ -209,12 +211,14 @@ private:
     void put(QChar c, const Look &look);
     void addLineBreak();
     void startListItem();
+    void hangNumber();
 
     std::vector<Element> m_open;   // the open elements, the document first
     std::vector<FlowParagraph> m_done;
     FlowParagraph m_paragraph;
     bool m_content = false;   // the paragraph has text (or a line break) in it
     bool m_own = false;       // it is a <p>: kept even empty
+    bool m_item = false;         // it is a list item, numbered by the list
     bool m_markerOnly = false;   // it holds only its list number so far
     bool m_space = false;        // a blank to write before the next character
     Look m_spaceLook;
@@ -298,6 +302,13 @@ void ParagraphBuilder::setLayout(const Element &block, bool ownParagraph)
     m_paragraph.hang = std::max(0.0, block.marginLeft);
     m_paragraph.before = ownParagraph ? std::max(0.0, block.marginTop) : 0;
     m_paragraph.after = ownParagraph ? std::max(0.0, block.marginBottom) : 0;
+    if (m_item) hangNumber();
+}
+
+// A list item's number stands out to the left of its lines, at the list's edge.
+void ParagraphBuilder::hangNumber()
+{
+    m_paragraph.indent = std::max(0.0, m_paragraph.hang - listIndent);
 }
 
 void ParagraphBuilder::startListItem()
@@ -309,7 +320,8 @@ void ParagraphBuilder::startListItem()
     for (QChar c : marker) put(c, Look());
     m_space = true;
     m_spaceLook = Look();
-    m_markerOnly = true;
+    m_markerOnly = m_item = true;
+    hangNumber();
 }
 
 void ParagraphBuilder::text(const QString &text)
@@ -406,7 +418,7 @@ void ParagraphBuilder::endParagraph()
         m_done.push_back(std::move(m_paragraph));
     }
     m_paragraph = FlowParagraph();
-    m_content = m_own = m_markerOnly = m_space = false;
+    m_content = m_own = m_markerOnly = m_item = m_space = false;
 }
 
 std::vector<FlowParagraph> ParagraphBuilder::finish()
