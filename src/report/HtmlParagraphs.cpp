@@ -328,7 +328,8 @@ void ParagraphBuilder::text(const QString &text)
 {
     const Element &e = m_open.back();
     if (e.hidden) return;
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
         if (e.listMarker && c == noBreakSpace) c = u' ';   // Word pads its list numbers to the tab
         if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
             if (m_content && !m_paragraph.runs.empty() && !m_paragraph.runs.back().text.endsWith(lineBreak)) {
@@ -337,7 +338,15 @@ void ParagraphBuilder::text(const QString &text)
             }
             continue;
         }
+        // Only characters a report file can hold: no control characters, no half pairs.
+        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) continue;
         m_markerOnly = false;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            put(c, e.look);
+            c = text[++i];
+        } else if (c.isSurrogate()) {
+            c = QChar::ReplacementCharacter;
+        }
         put(c, e.look);
     }
 }

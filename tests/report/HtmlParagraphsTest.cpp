@@ -1,7 +1,10 @@
+#include "report/Expression.h"
 #include "report/HtmlParagraphs.h"
 #include "report/Preparer.h"
 #include <QFile>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
@@ -147,6 +150,7 @@ TEST(HtmlParagraphs, Snippets)
         {"no-break spaces kept", "<p>10&nbsp;000&nbsp;руб.</p>", {"left 0.0/0.0 0.0/0.0: 10\u00a0000\u00a0руб."}},
         {"entities", "<p>&amp;&lt;&gt;&quot;&#171;&#xBB;&laquo;&unknown; &amp x &#0;&#x110000;</p>",
          {"left 0.0/0.0 0.0/0.0: &<>\"«»«&unknown; & x \ufffd\ufffd"}},
+        {"control characters dropped", "<p>a\x01" "b&#1;c&#xFFFF;d</p>", {"left 0.0/0.0 0.0/0.0: abcd"}},
         {"blank lines", "<p>&nbsp;</p><p class=MsoNormal><o:p></o:p></p><p><o:p>&nbsp;</o:p></p>",
          {"left 0.0/0.0 0.0/0.0:", "left 0.0/0.0 0.0/0.0:", "left 0.0/0.0 0.0/0.0:"}},
         // what is not text
@@ -171,4 +175,64 @@ TEST(HtmlParagraphs, Snippets)
         {"end tags never opened", "</b></p></div>a</i>", {"left 0.0/0.0 0.0/0.0: a"}},
     };
     for (const HtmlCase &c : cases) EXPECT_EQ(fromHtml(c.html), c.paragraphs) << c.what;
+}
+
+// What no word processor writes still gives sane paragraphs (and in linear time, or
+// these would not finish).
+TEST(HtmlParagraphs, HostileInput)
+{
+    using Paragraphs = std::vector<std::string>;
+    const auto h = [](const char *s, int times = 1) { return QString::fromUtf8(s).repeated(times); };
+    const auto from = [](const QString &html) { return described(paragraphsFromHtml(html)); };
+    const std::string plain = "left 0.0/0.0 0.0/0.0: ";
+    EXPECT_EQ(from(h("<b>", 100000) + h("x") + h("</b>", 100000) + h("y")), Paragraphs{plain + "<b>x</>y"});
+    EXPECT_EQ(from(h("<div><i>", 100000) + h("x")), Paragraphs{plain + "<i>x</>"});
+    EXPECT_EQ(from(h("<ol><li>", 100000) + h("x")).size(), 128u);   // the nesting limit's worth of items
+    EXPECT_EQ(from(h("<p style='") + h("margin-left:1cm;", 100000) + h("'>x</p>")),
+              Paragraphs{"left 10.0/10.0 0.0/0.0: x"});
+    EXPECT_EQ(from(h("<p>x</p><p title=\"") + h("a", 1000000)), (Paragraphs{plain + "x", "left 0.0/0.0 0.0/0.0:"}));
+    EXPECT_EQ(from(h("<", 100000)), Paragraphs{plain + std::string(100000, '<')});
+    EXPECT_EQ(from(h("&", 100000) + h("amp;")), Paragraphs{plain + std::string(100000, '&')});
+    EXPECT_EQ(from(h("<b>") + h("[", 100000) + h("</b>x") + h("]", 100000)).size(), 1u);
+    EXPECT_EQ(from(h("</x>", 100000) + h("<p>", 100000)).size(), 100000u);
+    const QChar broken[] = {QChar(0xDC00), QChar(0xD83D), QChar(0xDE00), QChar(0xD800)};   // half, whole, half
+    EXPECT_EQ(from(h("<p>") + QString(broken, 4) + h("</p>")), Paragraphs{plain + "\ufffd\U0001F600\ufffd"});
+}
+
+// The promises of the paragraphs, over random mixes of what clipboard HTML holds.
+TEST(HtmlParagraphs, RandomHtmlGivesWellFormedParagraphs)
+{
+    static const char *pieces[] = {
+        "<p>", "</p>", "<b>", "</b>", "<i>", "</i>", "<u>", "</u>", "<div align=center>", "</div>", "<br>", "<li>",
+        "<ol>", "</ol>", "<span style='font-weight:700;text-indent:-1cm;margin-left:5mm'>", "</span>", "<h1>", "</h1>",
+        "<p style='margin: 1pt 2pt'>", "<o:p>&nbsp;</o:p>", "<!-- x -->", "<!--[if x]>", "<![endif]>", "<style>p{}</style>",
+        " ", "  \n", "&nbsp;", "&amp;", "&#171;", "&", "<", ">", "[", "]", "'", "[Клиент]", "слово", "x", "\t"};
+    QRandomGenerator random(19);
+    for (int n = 0; n < 3000; ++n) {
+        QString html;
+        for (int k = random.bounded(40); k-- > 0;) html += QString::fromUtf8(pieces[random.bounded(int(std::size(pieces)))]);
+        for (const FlowParagraph &p : paragraphsFromHtml(html)) {
+            SCOPED_TRACE(html.toStdString());
+            for (double length : {p.indent, p.hang, p.before, p.after}) EXPECT_TRUE(std::isfinite(length) && length >= 0);
+            QString all;
+            std::vector<size_t> runOf;
+            for (size_t r = 0; r < p.runs.size(); ++r) {
+                EXPECT_FALSE(p.runs[r].text.isEmpty());
+                if (r > 0) {
+                    const FlowRun &a = p.runs[r - 1], &b = p.runs[r];
+                    EXPECT_FALSE(a.bold == b.bold && a.italic == b.italic && a.underline == b.underline);
+                }
+                all += p.runs[r].text;
+                runOf.resize(size_t(all.size()), r);
+            }
+            EXPECT_FALSE(all.startsWith(u' ') || all.endsWith(u' ') || all.endsWith(QChar::LineSeparator));
+            EXPECT_FALSE(all.contains(QStringLiteral("  ")) || all.contains(u'\n') || all.contains(u'\t'));
+            for (int pos = 0;;) {   // each [name] in one run
+                const int open = int(all.indexOf(u'[', pos)), close = open < 0 ? -1 : closingBracket(all, open);
+                if (close < 0) break;
+                EXPECT_EQ(runOf[size_t(open)], runOf[size_t(close)]);
+                pos = close + 1;
+            }
+        }
+    }
 }
