@@ -338,7 +338,8 @@ void ParagraphBuilder::text(const QString &text)
             }
             continue;
         }
-        // Only characters a report file can hold: no control characters, no half pairs.
+        // Control characters mean nothing in a pasted text; half a surrogate pair would
+        // make the report file unreadable.
         if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) continue;
         m_markerOnly = false;
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
