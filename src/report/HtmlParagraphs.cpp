@@ -9,6 +9,7 @@ namespace {
 
 constexpr int maxDepth = 256;   // deeper elements are ignored: nothing real nests so deep
 constexpr double listIndent = 25.4 * 40 / 96;   // a browser's 40 px before the items of a list
+constexpr double longest = 1000;                 // mm: any length beyond a sheet of paper is a mistake
 constexpr QChar lineBreak = QChar::LineSeparator;
 constexpr QChar noBreakSpace = QChar::Nbsp;
 
@@ -32,7 +33,6 @@ struct Element {
     double marginLeft = 0;               // the sum of the enclosing blocks' margins
     double marginTop = 0, marginBottom = 0;
     int listItems = 0;                   // <ol>: the number of the last item
-    bool ordered = false;
 };
 
 bool isOneOf(const QString &name, std::initializer_list<const char16_t *> names)
@@ -69,6 +69,9 @@ bool isHidden(const QString &name)
     return isOneOf(name, {u"head", u"title", u"style", u"script", u"xml", u"template", u"noscript", u"object"});
 }
 
+// A paragraph's indent or spacing: nothing negative, nothing beyond a sheet of paper.
+double length(double mm) { return std::clamp(mm, 0.0, longest); }
+
 // A CSS length in millimetres ("1.25cm", "18.0pt", "0"); nothing for what is not one.
 std::optional<double> millimetres(QStringView value)
 {
@@ -79,7 +82,7 @@ std::optional<double> millimetres(QStringView value)
         if (!value.endsWith(QStringView(unit))) continue;
         bool ok = false;
         const double n = value.chopped(2).trimmed().toDouble(&ok);
-        return ok && std::isfinite(n) ? std::optional<double>(n * factor) : std::nullopt;
+        return ok && std::isfinite(n) ? std::optional<double>(std::clamp(n * factor, -longest, longest)) : std::nullopt;
     }
     bool ok = false;
     const double n = value.toDouble(&ok);
@@ -181,11 +184,14 @@ Element elementOf(const HtmlToken &tag, const Element &parent)
     else if (n == u"i" || n == u"em" || n == u"cite" || n == u"var" || n == u"dfn") e.look.italic = true;
     else if (n == u"u" || n == u"ins") e.look.underline = true;
     else if (n == u"center") e.align = FlowAlign::Center;
-    else if (n == u"ol") e.ordered = true;
     if (e.block) {
         if (const auto a = alignmentOf(tag.attribute(u"align").toLower())) e.align = *a;
     }
-    if (n == u"ol") e.listItems = tag.attribute(u"start").toInt() - 1;
+    if (n == u"ol") {
+        bool ok = false;
+        const int start = tag.attribute(u"start").toInt(&ok);
+        e.listItems = (ok ? std::clamp(start, -999999, 999999) : 1) - 1;
+    }
     applyStyle(tag.attribute(u"style"), e, parent.marginLeft);
     if (n == u"ol" || n == u"ul") e.marginLeft += listIndent;
     return e;
@@ -298,10 +304,10 @@ void ParagraphBuilder::setLayout(const Element &block, bool ownParagraph)
 {
     m_own = ownParagraph;
     m_paragraph.align = block.align;
-    m_paragraph.indent = std::max(0.0, block.marginLeft + block.textIndent);
-    m_paragraph.hang = std::max(0.0, block.marginLeft);
-    m_paragraph.before = ownParagraph ? std::max(0.0, block.marginTop) : 0;
-    m_paragraph.after = ownParagraph ? std::max(0.0, block.marginBottom) : 0;
+    m_paragraph.indent = length(block.marginLeft + block.textIndent);
+    m_paragraph.hang = length(block.marginLeft);
+    m_paragraph.before = ownParagraph ? length(block.marginTop) : 0;
+    m_paragraph.after = ownParagraph ? length(block.marginBottom) : 0;
     if (m_item) hangNumber();
 }
 
@@ -316,7 +322,7 @@ void ParagraphBuilder::startListItem()
     const auto list = std::find_if(m_open.rbegin(), m_open.rend(),
                                    [](const Element &e) { return e.name == u"ol" || e.name == u"ul"; });
     if (list == m_open.rend()) return;
-    const QString marker = list->ordered ? QString::number(++list->listItems) + u'.' : QStringLiteral("•");
+    const QString marker = list->name == u"ol" ? QString::number(++list->listItems) + u'.' : QStringLiteral("•");
     for (QChar c : marker) put(c, Look());
     m_space = true;
     m_spaceLook = Look();

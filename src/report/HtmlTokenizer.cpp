@@ -9,6 +9,11 @@ bool isSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+bool isHexDigit(QChar c)
+{
+    return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
 bool isNameStart(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -56,7 +61,7 @@ qsizetype decodeReference(QStringView text, qsizetype pos, QString &out)
         const qsizetype first = end + (hex ? 2 : 1);
         end = first;
         while (end < text.size() && end - first < longestEntity
-               && (text[end].isDigit() || (hex && QStringLiteral("abcdefABCDEF").contains(text[end]))))
+               && (hex ? isHexDigit(text[end]) : text[end].isDigit()))
             ++end;
         if (end == first) return 0;
         const char32_t c = numericCharacter(text.mid(first, end - first), hex ? 16 : 10);
@@ -176,7 +181,7 @@ void HtmlTokenizer::readAttributes(HtmlToken &token)
         }
         const qsizetype nameStart = m_pos;
         while (m_pos < m_html.size() && !isSpace(m_html[m_pos]) && m_html[m_pos] != u'=' && m_html[m_pos] != u'>'
-               && (m_html[m_pos] != u'/' || m_pos == nameStart))
+               && m_html[m_pos] != u'/')
             ++m_pos;
         QString name = m_html.mid(nameStart, m_pos - nameStart).toLower();
         skipSpaces();

@@ -133,6 +133,9 @@ TEST(HtmlParagraphs, Snippets)
          {"left 10.0/10.0 4.2/2.1: a", "left 2.0/2.0 2.0/2.0: b", "left 3.0/3.0 1.0/1.0: c"}},
         {"nested margins add up", "<blockquote style='margin-left:1cm'><p style='margin-left:1cm'>a</p></blockquote>",
          {"left 20.0/20.0 0.0/0.0: a"}},
+        {"lengths beyond paper", "<p style='margin-left:1e308cm;text-indent:-1e308cm;margin-top:99999in'>a</p>"
+         "<div style='margin-left:600mm'><p style='margin-left:600mm'>b</p></div>",
+         {"left 0.0/1000.0 1000.0/0.0: a", "left 1000.0/1000.0 0.0/0.0: b"}},
         {"bad lengths", "<p style='margin-left:-3cm;text-indent:abc;margin-top:1em;margin-bottom:auto'>a</p>",
          {"left 0.0/0.0 0.0/0.0: a"}},
         // paragraph breaks
@@ -143,6 +146,8 @@ TEST(HtmlParagraphs, Snippets)
         {"text around a block", "<div>a<div>b</div>c</div>",
          {"left 0.0/0.0 0.0/0.0: a", "left 0.0/0.0 0.0/0.0: b", "left 0.0/0.0 0.0/0.0: c"}},
         {"line breaks", "<p>a <br> b<br><br>c<br> </p><p><br></p>", {"left 0.0/0.0 0.0/0.0: a|b||c", "left 0.0/0.0 0.0/0.0:"}},
+        {"list numbers", "<ol start=2147483647><li>x</ol><ol start=0><li>y</ol><ol start=abc><li>z</ol>",
+         {"left 0.0/10.6 0.0/0.0: 999999. x", "left 0.0/10.6 0.0/0.0: 0. y", "left 0.0/10.6 0.0/0.0: 1. z"}},
         {"lists", "<ol start='3'><li>x</li><li><p>y</p></li></ol><ul><li>z</ul>",
          {"left 0.0/10.6 0.0/0.0: 3. x", "left 0.0/10.6 0.0/0.0: 4. y", "left 0.0/10.6 0.0/0.0: • z"}},
         // blanks and entities
