@@ -193,6 +193,7 @@ Element elementOf(const HtmlToken &tag, const Element &parent)
         e.listItems = (ok ? std::clamp(start, -999999, 999999) : 1) - 1;
     }
     applyStyle(tag.attribute(u"style"), e, parent.marginLeft);
+    if (!e.block) e.marginLeft = parent.marginLeft;   // a margin beside words moves no paragraph
     if (n == u"ol" || n == u"ul") e.marginLeft += listIndent;
     return e;
 }

@@ -131,6 +131,9 @@ TEST(HtmlParagraphs, Snippets)
          {"left 12.7/12.7 0.0/0.0: a", "left 12.7/0.0 0.0/0.0: b", "left 25.4/25.4 0.0/0.0: c", "left 4.2/4.2 0.0/0.0: d"}},
         {"margin shorthand", "<p style='margin: 12pt 0 6pt 1cm'>a</p><p style='margin:2mm'>b</p><p style='margin:1mm 3mm'>c</p>",
          {"left 10.0/10.0 4.2/2.1: a", "left 2.0/2.0 2.0/2.0: b", "left 3.0/3.0 1.0/1.0: c"}},
+        {"inline margins ignored", "<p><span style='margin-left:1cm;text-indent:5mm'>a</span></p>"
+         "<span style='text-align:right;margin-left:1cm'><p>b</p></span>",
+         {"left 0.0/0.0 0.0/0.0: a", "right 0.0/0.0 0.0/0.0: b"}},
         {"nested margins add up", "<blockquote style='margin-left:1cm'><p style='margin-left:1cm'>a</p></blockquote>",
          {"left 20.0/20.0 0.0/0.0: a"}},
         {"lengths beyond paper", "<p style='margin-left:1e308cm;text-indent:-1e308cm;margin-top:99999in'>a</p>"
