@@ -11,6 +11,7 @@
 // - Blanks are collapsed as a browser does; a no-break space stays U+00A0 (it holds
 //   words together in the print too), but a paragraph of nothing else is empty.
 // - <br> breaks the line inside the paragraph (U+2028, which the layout honours).
+// - Items of <ol> and <ul> get their number or bullet written in, standing out to the left.
 // - A [name] split between looks is put in one run, with the look of its first letter.
 // Malformed input gives sane output in linear time; nesting deeper than a limit is ignored.
 std::vector<FlowParagraph> paragraphsFromHtml(const QString &html);
