@@ -5,7 +5,7 @@
 
 namespace {
 
-QTemporaryDir folder;
+QTemporaryDir folder(scratchTemplate());
 
 QString written(const QString &name, const QByteArray &bytes)
 {

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QTemporaryDir folder;
+    QTemporaryDir folder(scratchTemplate());
     const QString archive = folder.filePath(QStringLiteral("copy.zip"));
     QFile f(archive);
     require(f.open(QIODevice::WriteOnly) && f.write(fuzzBytes(data, size)) == qint64(size));

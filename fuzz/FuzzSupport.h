@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/AppError.h"
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,15 @@
 inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 {
     return QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// A scratch folder in memory when the system has one: the readers under test flush
+// what they write to the disk, which would otherwise bound the fuzzer's speed.
+inline QString scratchTemplate()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/domlar-fuzz-XXXXXX");
 }
 
 // Runs `read`; a refusal with AppError is a sound answer to a bad file, anything else

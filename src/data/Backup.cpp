@@ -32,6 +32,7 @@ const char *const DatabaseName = "domlar.mde";
 const char *const ProgramFiles[] = {"BazaGrid.ini", "Data.ini"};
 const char *const ConfigName = "Data.ini";
 const qint64 BlockSize = 1 << 20;
+const qint64 FirstPageBytes = 4096;   // the largest page a database of the program has
 
 QString native(const QString &path)
 {
@@ -717,8 +718,16 @@ void Restore::extract(::zip *archive, long long index, const QString &target)
                            .arg(native(m_dataFolder), systemErrorText(errno)));
     };
     if (!file.open()) throw writeFailed();
+    // A database's first page tells whether it is one: a large entry that is not is
+    // refused before the rest of it is written.
+    bool checkedStart = !isDatabaseName(target);
     readEntry(archive, zip_uint64_t(index), st, [&](const char *data, qint64 n) {
         if (file.write(data, n) != n) throw writeFailed();
+        if (checkedStart || file.size() < FirstPageBytes) return;
+        if (!file.flush()) throw writeFailed();
+        if (!Connection::firstPageDecrypts(file.fileName()))
+            throw refused(QStringLiteral("файл «%1» не является базой данных программы или создан с другим паролем.").arg(target));
+        checkedStart = true;
     });
     if (!file.flush() || ::fsync(file.handle()) != 0) throw writeFailed();
     file.close();

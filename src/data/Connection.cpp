@@ -154,6 +154,23 @@ QString Connection::password()
     return QStringLiteral("quebntoszhweckdylvu");
 }
 
+bool Connection::firstPageDecrypts(const QString &path)
+{
+    const QByteArray key = password().toUtf8();
+    for (int pageSize : {NewPageSize, OldPageSize}) {
+        sqlite3 *db = nullptr;
+        int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_key(db, key.constData(), int(key.size()));
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, cipherSettings(pageSize).constData(), nullptr, nullptr, nullptr);
+        // A file shorter than its header says counts as damaged unless the schema is
+        // "writable"; nothing is written through this read-only handle.
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA writable_schema=ON; PRAGMA schema_version", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        if (rc == SQLITE_OK) return true;
+    }
+    return false;
+}
+
 QString Connection::connectionTextFor(const QString &databasePath)
 {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + databasePath

@@ -62,6 +62,9 @@ public:
     // The connection text for a database file, exactly as the program builds it.
     static QString connectionTextFor(const QString &databasePath);
     static QString password();
+    // Whether the file's first page decrypts with the program's password and settings:
+    // the start of a database of the program, though the rest may not be there yet.
+    static bool firstPageDecrypts(const QString &path);
     // The parts of a connection text: "Data Source" and "Jet OLEDB:Database Password".
     static QString textPart(const QString &connectionText, const QString &name);
 

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <QStandardPaths>
 #include "support/OpenFiles.h"
@@ -385,6 +386,15 @@ TEST(Backup, HostileArchivesAreRefused)
          }, "контрольная сумма файла «domlar.mde» не совпадает"},
         {"not a database", [](const DataFolder &, const QByteArray &, const QString &zip) {
              return readAll(writeZip(zip, {{"domlar.mde", QByteArray(8192, 'x')}}));
+         }, "не является базой данных программы"},
+        // Read to its end, the entry would fail on its CRC: refused as no database, it
+        // was judged by its first page, before the rest was written.
+        {"megabytes that are no database, with a bad CRC", [](const DataFolder &, const QByteArray &, const QString &zip) {
+             QByteArray noise(3 * 1024 * 1024, Qt::Uninitialized);
+             QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+             QByteArray bytes = readAll(writeZip(zip, {{"domlar.mde", noise}}));
+             patchField(bytes, 14, 16, field(bytes, 14) ^ 0x5A5A5A5A);
+             return bytes;
          }, "не является базой данных программы"},
         {"database without a table of the program", [](const DataFolder &f, const QByteArray &, const QString &zip) {
              return readAll(writeZip(zip, {{"domlar.mde", changedDatabase(f, "DROP TABLE SprBalkon")}}));
