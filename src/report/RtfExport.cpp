@@ -51,7 +51,7 @@ void appendText(QByteArray &out, QStringView text)
         if (c == '\\' || c == '{' || c == '}') {
             out += '\\';
             out += char(c);
-        } else if (c == '\n') {
+        } else if (c == '\n' || c == QChar::LineSeparator) {
             out += "\\line ";
         } else if (c == '\t') {
             out += "\\tab ";

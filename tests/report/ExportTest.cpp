@@ -405,7 +405,8 @@ FlowText contractFlow()
     QString clause = QStringLiteral("1. Продавец ");
     for (int i = 0; i < 12; ++i) clause += QStringLiteral("передаёт в собственность покупателя квартиру ");
     paragraph(FlowAlign::Justify, 0, 5, {{clause, false}, {"Иванов И. И.", true}, {" и получает плату.", false}});
-    paragraph(FlowAlign::Right, 10, 0, {{"Подпись", false}});
+    // A line break inside a paragraph, as pasted text brings it.
+    paragraph(FlowAlign::Right, 10, 0, {{QStringLiteral("Подпись") + QChar::LineSeparator + QStringLiteral("Дата"), false}});
     return flow;
 }
 
@@ -443,6 +444,7 @@ TEST(Export, RtfContractHasParagraphsWithRuns)
               12);   // "квартиру " twelve times, whichever line each stood on
     EXPECT_TRUE(rtf.contains("\\qc\\li0\\fi0"));
     EXPECT_TRUE(rtf.contains("\\qr\\li0\\fi567"));
+    EXPECT_TRUE(rtf.contains("\\u1080\\'e8\\u1089\\'f1\\u1100\\'fc\\line \\u1044\\'c4"));
 }
 
 // A picture print embeds the picture as stored, at its own resolution: in the HTML as a
