@@ -185,6 +185,27 @@ private:
     PageSetup m_before, m_after;
 };
 
+class ReplaceAll : public DocumentCommand {
+public:
+    ReplaceAll(ReportDocument &d, const QString &text, Report before, Report after)
+        : DocumentCommand(d, text), m_before(std::move(before)), m_after(std::move(after)) {}
+    void redo() override { report() = m_after; notify(true); }
+    void undo() override { report() = m_before; notify(true); }
+
+private:
+    Report m_before, m_after;
+};
+
+// Objects compare as the file writes them.
+bool sameObject(const ReportObject &a, const ReportObject &b)
+{
+    if (a.index() != b.index()) return false;
+    Report ra, rb;
+    ra.bands.emplace_back().objects.push_back(a);
+    rb.bands.emplace_back().objects.push_back(b);
+    return ReportFile::serialize(ra) == ReportFile::serialize(rb);
+}
+
 QString prefixOf(const ReportObject &object)
 {
     static const char *const prefixes[] = {"Text", "Picture", "Line", "", "Flow"};
@@ -331,7 +352,8 @@ void ReportDocument::removeObjects(std::vector<ObjectRef> refs)
 void ReportDocument::changeObjects(std::vector<std::pair<ObjectRef, ReportObject>> changes, const QString &text, int mergeKey)
 {
     std::vector<ChangeObjects::Change> list;
-    for (auto &[ref, after] : changes) list.push_back({ref, object(ref), std::move(after)});
+    for (auto &[ref, after] : changes)
+        if (!sameObject(object(ref), after)) list.push_back({ref, object(ref), std::move(after)});
     if (!list.empty()) m_stack.push(new ChangeObjects(*this, text, std::move(list), mergeKey));
 }
 
@@ -417,6 +439,11 @@ void ReportDocument::setPage(const PageSetup &page)
     after.margins = QMarginsF(rounded(page.margins.left()), rounded(page.margins.top()), rounded(page.margins.right()),
                               rounded(page.margins.bottom()));
     m_stack.push(new ChangePage(*this, QStringLiteral("Параметры страницы"), m_report.page, std::move(after)));
+}
+
+void ReportDocument::replaceAll(Report report, const QString &text)
+{
+    m_stack.push(new ReplaceAll(*this, text, m_report, std::move(report)));
 }
 
 QByteArray ReportDocument::objectsXml(const std::vector<ObjectRef> &refs) const

@@ -2,6 +2,7 @@
 #include "report/ReportModel.h"
 #include <QObject>
 #include <QUndoStack>
+#include <cmath>
 #include <compare>
 #include <functional>
 
@@ -54,6 +55,8 @@ public:
     void removeBand(int band);
     void setBand(int band, double height, const QString &source, int mergeKey = -1);
     void setPage(const PageSetup &page);
+    // The whole report replaced (a recovered copy), as one change.
+    void replaceAll(Report report, const QString &text);
 
     // A copy of objects as a report file's text (the clipboard's), and back.
     QByteArray objectsXml(const std::vector<ObjectRef> &refs) const;

@@ -1,0 +1,198 @@
+#include "platform/ScriptedDialogs.h"
+#include "report/FlowEditing.h"
+#include "report/ReportFile.h"
+#include "report/ui/DesignView.h"
+#include "report/ui/DesignerSettings.h"
+#include "report/ui/DesignerWindow.h"
+#include "report/ui/TextEditor.h"
+#include "support/TempDir.h"
+#include "support/TypeText.h"
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A contract template: a title band holding one flowing text.
+QByteArray contract()
+{
+    Report r;
+    r.variables.set(QStringLiteral(" ПеременныеДанныеКлиента"), QString());
+    r.variables.set(QStringLiteral("ФИО клиента"), QStringLiteral("'Борисов Илья Петрович'"));
+    Band &band = r.bands.emplace_back();
+    band.kind = BandKind::Title;
+    band.height = 40;
+    FlowText f;
+    f.name = QStringLiteral("Flow1");
+    f.rect = QRectF(0, 5, 190, 0);
+    f.paragraphs.emplace_back().runs.emplace_back().text = QStringLiteral("Покупатель обязуется оплатить.");
+    band.objects.emplace_back(f);
+    return ReportFile::serialize(r);
+}
+
+QString runsOf(const FlowParagraph &p)
+{
+    QString out;
+    for (const FlowRun &r : p.runs) out += QLatin1Char('|') + (r.bold ? QLatin1Char('*') + r.text + QLatin1Char('*') : r.text);
+    return out + QLatin1Char('|');
+}
+
+struct OpenDesigner {
+    TempDir dir;
+    ScopedScriptedDialogs dialogs;
+    DesignerWindow window;
+    QString path;
+    OpenDesigner()
+    {
+        path = dir.write("Договор.rkd", contract());
+        window.setDatasets({{QStringLiteral("Справочник организации"), {QStringLiteral("Name"), QStringLiteral("INN")}}});
+        window.open(path, QStringLiteral("Договор"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    DesignView &view() { return *window.view(); }
+    const FlowText &flow() { return std::get<FlowText>(window.document().object({0, 0})); }
+    QPoint pixel(QPointF sheetMm) { return view().toPixels(sheetMm).toPoint(); }
+};
+
+} // namespace
+
+TEST(DesignerWindow, TypingIntoAFlowingTextWhereItStands)
+{
+    OpenDesigner d;
+    // A double click at the start of the text puts the caret there.
+    const QRectF box = d.view().objectRect({0, 0});
+    QTest::mouseDClick(&d.view(), Qt::LeftButton, {}, d.pixel(box.topLeft() + QPointF(0.2, 1)));
+    ASSERT_TRUE(d.window.textEditor()->active());
+    EXPECT_EQ(d.window.textEditor()->caret(), (FlowPos{0, 0}));
+
+    typeText(&d.view(), QStringLiteral("Продавец и "));
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|Продавец и Покупатель обязуется оплатить.|"));
+    EXPECT_EQ(d.window.document().undoStack().count(), 1) << "typing undoes as one step";
+
+    // The first word made bold by the keyboard.
+    QTest::keyClick(&d.view(), Qt::Key_Home);
+    for (int i = 0; i < 8; ++i) QTest::keyClick(&d.view(), Qt::Key_Right, Qt::ShiftModifier);
+    d.window.findChild<QAction *>("Bold")->trigger();
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|*Продавец*| и Покупатель обязуется оплатить.|"));
+
+    // `[` offers the variables, filtered by what follows it.
+    QTest::keyClick(&d.view(), Qt::Key_End);
+    typeText(&d.view(), QStringLiteral(" "));
+    typeText(&d.view(), QStringLiteral("["));
+    auto *filter = d.view().findChild<QLineEdit *>("VariableFilter");
+    ASSERT_TRUE(filter);
+    typeText(filter, QStringLiteral("фио"));
+    auto *choices = d.view().findChild<QListWidget *>("VariableChoices");
+    ASSERT_EQ(choices->count(), 1);
+    EXPECT_EQ(choices->item(0)->text(), QStringLiteral("ФИО клиента"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]),
+              QStringLiteral("|*Продавец*| и Покупатель обязуется оплатить. |[ФИО клиента]|"));
+
+    // The chip cannot be typed into: a step left from its end goes before it.
+    QTest::keyClick(&d.view(), Qt::Key_Left);
+    typeText(&d.view(), QStringLiteral("г-ну"));
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]),
+              QStringLiteral("|*Продавец*| и Покупатель обязуется оплатить. г-ну|[ФИО клиента]|"));
+    // Backspace after it takes it whole.
+    QTest::keyClick(&d.view(), Qt::Key_End);
+    QTest::keyClick(&d.view(), Qt::Key_Backspace);
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|*Продавец*| и Покупатель обязуется оплатить. г-ну|"));
+
+    // Closing asks, and "Да" writes the template's own file.
+    d.dialogs.answerMessage(Dialogs::Yes);
+    d.window.close();
+    EXPECT_EQ(d.dialogs.calls().last().text, QStringLiteral("Сохранить изменения?"));
+    EXPECT_EQ(d.dialogs.calls().last().buttons, Dialogs::Buttons::YesNoCancel);
+    EXPECT_FALSE(d.window.isVisible());
+    EXPECT_EQ(ReportFile::serialize(ReportFile::load(d.path)).toStdString(),
+              ReportFile::serialize(d.window.document().report()).toStdString());
+}
+
+TEST(DesignerWindow, CloseAsksAndCancelKeepsEverything)
+{
+    OpenDesigner d;
+    d.window.findChild<QAction *>("AddText")->trigger();
+    d.dialogs.answerMessage(Dialogs::Cancel);
+    d.window.close();
+    EXPECT_TRUE(d.window.isVisible());
+    EXPECT_TRUE(d.window.document().isModified());
+    d.dialogs.answerMessage(Dialogs::No);
+    d.window.close();
+    EXPECT_FALSE(d.window.isVisible());
+    EXPECT_EQ(ReportFile::load(d.path).bands[0].objects.size(), 1u) << "\"Нет\" leaves the file as it was";
+}
+
+TEST(DesignerWindow, PasteLandsBelowTheOriginalOrAtTheMouse)
+{
+    OpenDesigner d;
+    d.window.findChild<QAction *>("AddText")->trigger();
+    const ObjectRef added = d.view().selection().at(0);
+    const QRectF original = ReportDocument::rectOf(d.window.document().object(added));
+    d.window.copy();
+    QTest::mouseMove(&d.window);   // the mouse off the page
+    d.window.paste();
+    ASSERT_EQ(d.view().selection().size(), 1u);
+    EXPECT_EQ(ReportDocument::rectOf(d.window.document().object(d.view().selection()[0])), original.translated(0, 5));
+    d.window.paste();
+    EXPECT_EQ(ReportDocument::rectOf(d.window.document().object(d.view().selection()[0])), original.translated(0, 10));
+
+    const QPointF at = QPointF(d.window.document().report().page.margins.left() + 100, d.view().bandTop(0) + 20);
+    QTest::mouseMove(&d.view(), d.pixel(at));
+    d.window.paste();
+    const QRectF there = ReportDocument::rectOf(d.window.document().object(d.view().selection()[0]));
+    EXPECT_NEAR(there.left(), 100, 0.5);
+    EXPECT_NEAR(there.top(), 20, 0.5);
+}
+
+TEST(DesignerWindow, RecoveryCopyOfferedAfterACrashAndRemovedAfterSaving)
+{
+    OpenDesigner d;
+    d.window.findChild<QAction *>("AddText")->trigger();
+    d.window.autosave();
+    const QString copy = DesignerWindow::recoveryPath(d.path);
+    ASSERT_TRUE(QFile::exists(copy));
+
+    DesignerWindow again;   // the program after a crash
+    d.dialogs.answerMessage(Dialogs::Yes);
+    again.open(d.path, QStringLiteral("Договор"));
+    EXPECT_EQ(d.dialogs.calls().last().title, QStringLiteral("Подтвердить"));
+    EXPECT_EQ(again.document().report().bands[0].objects.size(), 2u);
+    EXPECT_TRUE(again.document().isModified());
+    again.save();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(ReportFile::load(d.path).bands[0].objects.size(), 2u);
+}
+
+TEST(DesignerWindow, BrokenSettingsFallBackToDefaults)
+{
+    TempDir dir;
+    struct Case {
+        const char *file;
+        int zoom;
+        bool variables;
+    };
+    const Case cases[] = {
+        {"[Designer]\r\nVersion=1\r\nZoom=150\r\nVariables=0\r\n", 150, false},
+        {"[Designer]\r\nVersion=1\r\nZoom=-7\r\nVariables=yes\r\n", 100, true},
+        {"[Designer]\r\nVersion=2\r\nZoom=150\r\n", 100, true},
+        {"\xff\xfe\x00garbage", 100, true},
+        {"[Designer]\r\nVersion=1\r\nZoom=0\r\n", 0, true},
+    };
+    for (const Case &c : cases) {
+        const DesignerSettings s = DesignerSettings::read(dir.write("Designer.ini", QByteArray(c.file, int(qstrlen(c.file)) + 0)));
+        EXPECT_EQ(s.zoomPercent, c.zoom) << c.file;
+        EXPECT_EQ(s.variablesPanel, c.variables) << c.file;
+    }
+    DesignerSettings s;
+    s.zoomPercent = 75;
+    s.propertiesPanel = false;
+    s.write(dir.file("Designer.ini"));
+    const DesignerSettings back = DesignerSettings::read(dir.file("Designer.ini"));
+    EXPECT_EQ(back.zoomPercent, 75);
+    EXPECT_FALSE(back.propertiesPanel);
+}
