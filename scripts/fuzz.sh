@@ -11,8 +11,8 @@ seconds="${1:-60}"
 DOMLAR_SETUP_BUILD=0 bash scripts/setup.sh clang libclang-rt-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOMLAR_FUZZ=ON >/dev/null
 
-targets=(report_file prepared_report picture ini rate_file restore)
-declare -A dict=([report_file]=rkd [ini]=ini [rate_file]=rate [restore]=zip)
+targets=(report_file prepared_report picture html_paragraphs ini rate_file restore)
+declare -A dict=([report_file]=rkd [html_paragraphs]=html [ini]=ini [rate_file]=rate [restore]=zip)
 cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
 
 mkdir -p fuzz/crashes
