@@ -1,6 +1,7 @@
 #include "report/FlowEditing.h"
 #include "report/Expression.h"
 #include <algorithm>
+#include <cmath>
 
 namespace FlowEditing {
 
@@ -188,6 +189,9 @@ FlowPos insertVariable(FlowText &flow, FlowPos at, const QString &name)
 FlowPos insertParagraphs(FlowText &flow, FlowPos at, std::vector<FlowParagraph> paragraphs)
 {
     if (paragraphs.empty()) return at;
+    // Kept to hundredths of a millimetre, as the file writes them, so a saved copy reads back equal.
+    for (FlowParagraph &p : paragraphs)
+        for (double *length : {&p.indent, &p.hang, &p.before, &p.after}) *length = std::round(*length * 100) / 100;
     paragraphAt(flow, at);
     at = outsideBracket(flow, at, true);
     const FlowPos tail = splitParagraph(flow, at);

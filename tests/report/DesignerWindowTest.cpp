@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -195,4 +196,29 @@ TEST(DesignerWindow, BrokenSettingsFallBackToDefaults)
     const DesignerSettings back = DesignerSettings::read(dir.file("Designer.ini"));
     EXPECT_EQ(back.zoomPercent, 75);
     EXPECT_FALSE(back.propertiesPanel);
+}
+
+// Text copied in LibreOffice Writer pasted into the contract keeps its looks and paragraphs.
+TEST(DesignerWindow, PastingFromAWordProcessorKeepsLooksAndParagraphs)
+{
+    OpenDesigner d;
+    const QByteArray before = ReportFile::serialize(d.window.document().report());
+    QFile sample(QStringLiteral(DOMLAR_TEST_DATA "/contract-libreoffice.html"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QMimeData clipboard;
+    clipboard.setHtml(QString::fromUtf8(sample.readAll()));
+    clipboard.setText(QStringLiteral("plain words the HTML stands for"));
+
+    d.window.textEditor()->start({0, 0}, d.view().objectRect({0, 0}).topLeft());
+    d.window.textEditor()->paste(clipboard);
+    const FlowText &f = d.flow();
+    ASSERT_EQ(f.paragraphs.size(), 7u) << "the first pasted paragraph joins the one it lands in";
+    EXPECT_EQ(f.paragraphs[0].align, FlowAlign::Center);
+    EXPECT_EQ(runsOf(f.paragraphs[0]), QStringLiteral("|*ДОГОВОР КУПЛИ-ПРОДАЖИ КВАРТИРЫ*|"));
+    EXPECT_EQ(f.paragraphs[4].align, FlowAlign::Justify);
+    EXPECT_EQ(f.paragraphs[6].hang, 10.58) << "kept to hundredths, as the file writes it";
+    EXPECT_TRUE(runsOf(f.paragraphs[6]).endsWith(QStringLiteral("с момента регистрации.Покупатель обязуется оплатить.|")))
+        << runsOf(f.paragraphs[6]).toStdString();
+    d.window.document().undoStack().undo();
+    EXPECT_EQ(ReportFile::serialize(d.window.document().report()).toStdString(), before.toStdString());
 }

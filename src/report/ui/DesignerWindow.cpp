@@ -1,6 +1,7 @@
 #include "report/ui/DesignerWindow.h"
 #include "platform/ErrorReport.h"
 #include "report/FlowEditing.h"
+#include "report/HtmlParagraphs.h"
 #include "report/Paper.h"
 #include "report/ReportFile.h"
 #include "report/ui/DesignView.h"
@@ -438,10 +439,10 @@ void DesignerWindow::paste()
     }
     const QByteArray xml = data && data->hasFormat(ObjectsMime) ? data->data(ObjectsMime) : m_copied;
     if (xml.isEmpty()) {
-        if (data && data->hasText() && m_view->currentBand() >= 0) {   // text from elsewhere becomes a flowing text
+        if (data && (data->hasHtml() || data->hasText()) && m_view->currentBand() >= 0) {   // text from elsewhere: a flowing text
             FlowText f;
             f.rect = QRectF(0, 0, m_document.report().page.printableMm().width(), 0);
-            f.paragraphs = FlowEditing::paragraphsFromPlainText(data->text());
+            f.paragraphs = data->hasHtml() ? paragraphsFromHtml(data->html()) : FlowEditing::paragraphsFromPlainText(data->text());
             m_view->setSelection(m_document.paste(m_view->currentBand(), {f}, QPointF(0, 0)));
         }
         return;

@@ -1,4 +1,5 @@
 #include "report/ui/TextEditor.h"
+#include "report/HtmlParagraphs.h"
 #include "report/ui/DesignView.h"
 #include <QApplication>
 #include <QClipboard>
@@ -232,7 +233,9 @@ void TextEditor::paste(const QMimeData &data)
     if (!m_active) return;
     FlowText f = flow();
     const FlowPos at = takeSelection(f);
-    commit(f, insertParagraphs(f, at, paragraphsFromPlainText(data.text())), QStringLiteral("Вставка"));
+    // A word processor's copy keeps its looks and paragraphs; any other text comes as it is.
+    auto pasted = data.hasHtml() ? paragraphsFromHtml(data.html()) : paragraphsFromPlainText(data.text());
+    commit(f, insertParagraphs(f, at, std::move(pasted)), QStringLiteral("Вставка"));
 }
 
 QRectF TextEditor::caretRect(FlowPos at) const
