@@ -8,6 +8,8 @@
 #include "support/TempDir.h"
 #include "support/TypeText.h"
 #include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -221,4 +223,30 @@ TEST(DesignerWindow, PastingFromAWordProcessorKeepsLooksAndParagraphs)
         << runsOf(f.paragraphs[6]).toStdString();
     d.window.document().undoStack().undo();
     EXPECT_EQ(ReportFile::serialize(d.window.document().report()).toStdString(), before.toStdString());
+}
+
+// Each property set in the panel is one command on the selected objects.
+TEST(DesignerWindow, PropertiesChangeTheSelectionThroughCommands)
+{
+    OpenDesigner d;
+    d.window.findChild<QAction *>("AddText")->trigger();
+    d.window.findChild<QAction *>("AddText")->trigger();
+    const ObjectRef second = d.view().selection().at(0);
+    d.view().setSelection({{0, 1}, second});
+    const int steps = d.window.document().undoStack().count();
+    d.window.findChild<QDoubleSpinBox *>("X")->setValue(12.5);
+    d.window.findChild<QCheckBox *>("Bold")->setChecked(true);
+    d.window.findChild<QCheckBox *>("FrameBottom")->setChecked(true);
+    EXPECT_EQ(d.window.document().undoStack().count(), steps + 3);
+    for (ObjectRef ref : {ObjectRef{0, 1}, second}) {
+        const TextBox &t = std::get<TextBox>(d.window.document().object(ref));
+        EXPECT_EQ(t.rect.x(), 12.5);
+        EXPECT_TRUE(t.bold);
+        EXPECT_EQ(t.frame, FrameBottom);
+    }
+    d.window.findChild<QDoubleSpinBox *>("BandHeight")->setValue(55);
+    EXPECT_EQ(d.window.document().report().bands[0].height, 55);
+    d.window.document().undoStack().setIndex(steps);
+    EXPECT_FALSE(std::get<TextBox>(d.window.document().object(second)).bold);
+    EXPECT_FALSE(d.window.findChild<QCheckBox *>("Bold")->isChecked()) << "the panel reads the undone state";
 }

@@ -128,6 +128,10 @@ void DesignView::setSelection(std::vector<ObjectRef> selection)
     std::sort(selection.begin(), selection.end());
     selection.erase(std::unique(selection.begin(), selection.end()), selection.end());
     m_selection = std::move(selection);
+    if (!m_selection.empty() && m_selection.front().band != m_band) {
+        m_band = m_selection.front().band;
+        emit currentBandChanged(m_band);
+    }
     update();
     emit selectionChanged();
 }
@@ -289,7 +293,10 @@ void DesignView::mousePressEvent(QMouseEvent *e)
         m_drag = Drag::Text;
         return;
     }
-    if (const int b = bandAt(sheet.y()); b >= 0) m_band = b;
+    if (const int b = bandAt(sheet.y()); b >= 0 && b != m_band) {
+        m_band = b;
+        emit currentBandChanged(b);
+    }
     if (const int h = handleAt(e->position()); h >= 0) {
         m_drag = Drag::Resize;
         m_handle = h;

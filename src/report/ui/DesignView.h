@@ -50,6 +50,7 @@ public:
 
 signals:
     void selectionChanged();
+    void currentBandChanged(int band);
     void zoomChanged(double zoom);
     void editRequested(ObjectRef ref, QPointF sheetMm);
     // A variable dropped on the page: a new text of it at that place.

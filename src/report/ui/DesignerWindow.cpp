@@ -70,6 +70,8 @@ DesignerWindow::DesignerWindow(QWidget *parent) : QMainWindow(parent, Qt::Window
         m_properties->setSelection(m_view->selection());
         updateTitle();
     });
+    connect(m_view, &DesignView::currentBandChanged, m_properties, &PropertyPanel::setBand);
+    connect(&m_document, &ReportDocument::structureChanged, this, [this] { m_properties->setBand(m_view->currentBand()); });
     connect(m_view, &DesignView::editRequested, this, &DesignerWindow::startEditing);
     connect(m_view, &DesignView::variableDropped, this, guarded([this](const QString &name, int band, QPointF at) {
         TextBox box;
@@ -260,6 +262,9 @@ void DesignerWindow::setDatasets(std::vector<DesignDataset> datasets)
 {
     m_datasets = std::move(datasets);
     m_variables->setContents(m_document.report().variables, m_datasets);
+    QStringList names;
+    for (const DesignDataset &d : m_datasets) names << d.name;
+    m_properties->setDatasets(names);
     m_editor->setExpressions(m_variables->expressions());
 }
 

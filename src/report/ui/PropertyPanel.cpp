@@ -5,6 +5,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -26,6 +27,21 @@ PropertyPanel::PropertyPanel(ReportDocument &document, QWidget *parent) : QWidge
     setObjectName(QStringLiteral("PropertyPanel"));
     auto *form = new QFormLayout(this);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_bandName = new QLabel(this);
+    m_bandHeight = spin("BandHeight", 3000);
+    m_bandSource = new QComboBox(this);
+    m_bandSource->setObjectName(QStringLiteral("BandSource"));
+    m_bandSource->setEditable(true);
+    form->addRow(QStringLiteral("Полоса"), m_bandName);
+    form->addRow(QStringLiteral("Высота полосы, мм"), m_bandHeight);
+    form->addRow(QStringLiteral("Данные полосы"), m_bandSource);
+    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double h) {
+        if (!m_reading && m_band >= 0) m_document.setBand(m_band, h, m_document.report().bands[m_band].source);
+    });
+    connect(m_bandSource, &QComboBox::currentTextChanged, this, [this](const QString &source) {
+        if (!m_reading && m_band >= 0 && source != m_document.report().bands[m_band].source)
+            m_document.setBand(m_band, m_document.report().bands[m_band].height, source.trimmed());
+    });
     m_x = spin("X", 2000);
     m_y = spin("Y", 3000);
     m_w = spin("Width", 2000);
@@ -121,16 +137,41 @@ void PropertyPanel::setSelection(const std::vector<ObjectRef> &selection)
     refresh();
 }
 
+void PropertyPanel::setBand(int band)
+{
+    m_band = band;
+    refresh();
+}
+
+void PropertyPanel::setDatasets(const QStringList &names)
+{
+    m_reading = true;
+    m_bandSource->clear();
+    m_bandSource->addItem(QString());
+    m_bandSource->addItems(names);
+    m_reading = false;
+    refresh();
+}
+
 void PropertyPanel::refresh()
 {
     const auto &bands = m_document.report().bands;
     std::erase_if(m_selection, [&](ObjectRef r) { return r.band >= int(bands.size()) || r.index >= int(bands[r.band].objects.size()); });
+    if (m_band >= int(bands.size())) m_band = -1;
     m_reading = true;
     const ReportObject *object = m_selection.empty() ? nullptr : &m_document.object(m_selection.front());
     const auto *text = object ? std::get_if<TextBox>(object) : nullptr;
     const auto *flow = object ? std::get_if<FlowText>(object) : nullptr;
     const auto *line = object ? std::get_if<LineObject>(object) : nullptr;
     for (QWidget *w : findChildren<QWidget *>()) w->setEnabled(object != nullptr);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_bandName, m_bandHeight, m_bandSource}) w->setEnabled(m_band >= 0);
+    if (m_band >= 0) {
+        const Band &band = bands[m_band];
+        m_bandName->setText(ReportDocument::bandCaption(band.kind));
+        m_bandHeight->setValue(band.height);
+        m_bandSource->setCurrentText(band.source);
+        m_bandSource->setEnabled(band.kind == BandKind::Data || !band.source.isEmpty());
+    }
     for (QWidget *w : m_textOnly) w->setEnabled(text);
     for (QWidget *w : m_flowOnly) w->setEnabled(flow);
     for (QWidget *w : m_fontEdits) w->setEnabled(text || flow);

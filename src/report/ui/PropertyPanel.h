@@ -7,6 +7,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QFontComboBox;
+class QLabel;
 class QLineEdit;
 
 // The properties of the selected objects: place and size in millimetres, font,
@@ -19,6 +20,9 @@ public:
     PropertyPanel(ReportDocument &document, QWidget *parent = nullptr);
 
     void setSelection(const std::vector<ObjectRef> &selection);
+    // The band whose height and data the band rows show.
+    void setBand(int band);
+    void setDatasets(const QStringList &names);
     // The paragraphs a paragraph setting changes in a flowing text (those the text
     // editor has selected); unset: all of them.
     void setParagraphRange(std::function<std::pair<int, int>(ObjectRef)> range) { m_paragraphRange = std::move(range); }
@@ -36,6 +40,7 @@ private:
 
     ReportDocument &m_document;
     std::vector<ObjectRef> m_selection;
+    int m_band = -1;
     std::function<std::pair<int, int>(ObjectRef)> m_paragraphRange;
     bool m_reading = false;
 
@@ -51,5 +56,8 @@ private:
     QCheckBox *m_wrap, *m_grow;
     QDoubleSpinBox *m_indent, *m_hang, *m_before, *m_after;
     QLineEdit *m_condition;
+    QLabel *m_bandName;
+    QDoubleSpinBox *m_bandHeight;
+    QComboBox *m_bandSource;
     std::vector<QWidget *> m_textOnly, m_flowOnly, m_fontEdits, m_lineEdits;
 };
