@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,13 @@ QString runsOf(const FlowParagraph &p)
     QString out;
     for (const FlowRun &r : p.runs) out += QLatin1Char('|') + (r.bold ? QLatin1Char('*') + r.text + QLatin1Char('*') : r.text);
     return out + QLatin1Char('|');
+}
+
+void mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = {})
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, modifiers);
+    QApplication::sendEvent(w, &e);
 }
 
 struct OpenDesigner {
@@ -137,7 +145,8 @@ TEST(DesignerWindow, PasteLandsBelowTheOriginalOrAtTheMouse)
     const ObjectRef added = d.view().selection().at(0);
     const QRectF original = ReportDocument::rectOf(d.window.document().object(added));
     d.window.copy();
-    QTest::mouseMove(&d.window);   // the mouse off the page
+    QEvent leave(QEvent::Leave);   // the mouse off the page
+    QApplication::sendEvent(&d.view(), &leave);
     d.window.paste();
     ASSERT_EQ(d.view().selection().size(), 1u);
     EXPECT_EQ(ReportDocument::rectOf(d.window.document().object(d.view().selection()[0])), original.translated(0, 5));
@@ -145,7 +154,7 @@ TEST(DesignerWindow, PasteLandsBelowTheOriginalOrAtTheMouse)
     EXPECT_EQ(ReportDocument::rectOf(d.window.document().object(d.view().selection()[0])), original.translated(0, 10));
 
     const QPointF at = QPointF(d.window.document().report().page.margins.left() + 100, d.view().bandTop(0) + 20);
-    QTest::mouseMove(&d.view(), d.pixel(at));
+    mouse(&d.view(), QEvent::MouseMove, d.pixel(at));
     d.window.paste();
     const QRectF there = ReportDocument::rectOf(d.window.document().object(d.view().selection()[0]));
     EXPECT_NEAR(there.left(), 100, 0.5);
@@ -249,4 +258,44 @@ TEST(DesignerWindow, PropertiesChangeTheSelectionThroughCommands)
     d.window.document().undoStack().setIndex(steps);
     EXPECT_FALSE(std::get<TextBox>(d.window.document().object(second)).bold);
     EXPECT_FALSE(d.window.findChild<QCheckBox *>("Bold")->isChecked()) << "the panel reads the undone state";
+}
+
+// Dragged objects snap to a neighbour's edge, else to the 1 mm grid (Alt: neither);
+// the arrows move by 1 mm, with Ctrl by 0.1 mm, with Shift they resize.
+TEST(DesignerWindow, MouseAndKeyboardPlaceObjectsOnGuidesAndTheGrid)
+{
+    OpenDesigner d;
+    ReportDocument &doc = d.window.document();
+    TextBox a, b;
+    a.rect = QRectF(10.3, 30, 40, 5);
+    b.rect = QRectF(70, 40, 30, 5);
+    doc.addObject(0, a);
+    const ObjectRef moved = doc.addObject(0, b);
+    const auto rect = [&] { return ReportDocument::rectOf(doc.object(moved)); };
+    const auto drag = [&](QPointF byMm, Qt::KeyboardModifiers modifiers) {
+        const QPointF from = d.view().objectRect(moved).center();
+        mouse(&d.view(), QEvent::MouseButtonPress, d.pixel(from));
+        mouse(&d.view(), QEvent::MouseMove, d.pixel(from + byMm), modifiers);
+        mouse(&d.view(), QEvent::MouseButtonRelease, d.pixel(from + byMm), modifiers);
+    };
+
+    drag(QPointF(-59.2, 10), {});   // the left edge lands near the other's left edge
+    EXPECT_EQ(rect().left(), 10.3) << "on the neighbour's edge";
+    EXPECT_EQ(rect().top(), 50);
+    drag(QPointF(44.9, 7.3), {});   // nowhere near an edge: the grid
+    EXPECT_EQ(rect().topLeft(), QPointF(55, 57));
+    const QRectF before = rect();
+    drag(QPointF(3.3, 3.3), Qt::AltModifier);
+    EXPECT_NE(rect().left(), std::round(rect().left())) << "Alt places it where the mouse put it";
+    EXPECT_NEAR(rect().left(), before.left() + 3.3, 0.3);
+
+    const QRectF start = rect();
+    const int steps = doc.undoStack().count();
+    QTest::keyClick(&d.view(), Qt::Key_Right);
+    QTest::keyClick(&d.view(), Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&d.view(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(rect(), QRectF(ReportDocument::rounded(start.left() + 1.1), start.top(), start.width(), start.height() + 1));
+    EXPECT_EQ(doc.undoStack().count(), steps + 1) << "successive nudges undo as one";
+    doc.undoStack().undo();
+    EXPECT_EQ(rect(), start);
 }

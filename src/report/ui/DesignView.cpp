@@ -414,6 +414,12 @@ void DesignView::mouseDoubleClickEvent(QMouseEvent *e)
     }
 }
 
+void DesignView::leaveEvent(QEvent *e)
+{
+    m_mouseOver = false;   // a paste then goes below the original, not to where the mouse left
+    QWidget::leaveEvent(e);
+}
+
 void DesignView::nudge(QPointF by, bool resize)
 {
     if (m_selection.empty()) return;
