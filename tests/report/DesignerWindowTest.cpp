@@ -9,6 +9,7 @@
 #include "support/TypeText.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -63,6 +64,9 @@ struct OpenDesigner {
         window.open(path, QStringLiteral("Договор"));
         window.show();
         QApplication::setActiveWindow(&window);
+        auto *zoom = window.findChild<QComboBox *>("Zoom");   // 100 %: the snapping distances are in pixels
+        zoom->setCurrentIndex(zoom->findData(100));
+        emit zoom->activated(zoom->currentIndex());
     }
     DesignView &view() { return *window.view(); }
     const FlowText &flow() { return std::get<FlowText>(window.document().object({0, 0})); }
@@ -113,6 +117,11 @@ TEST(DesignerWindow, TypingIntoAFlowingTextWhereItStands)
     QTest::keyClick(&d.view(), Qt::Key_End);
     QTest::keyClick(&d.view(), Qt::Key_Backspace);
     EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|*Продавец*| и Покупатель обязуется оплатить. г-ну|"));
+
+    // Ctrl+A selects the whole text, and typing replaces it.
+    QTest::keyClick(&d.view(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d.window.textEditor()->anchor(), (FlowPos{0, 0}));
+    EXPECT_EQ(d.window.textEditor()->caret(), FlowEditing::endOf(d.flow()));
 
     // Closing asks, and "Да" writes the template's own file.
     d.dialogs.answerMessage(Dialogs::Yes);
@@ -190,10 +199,10 @@ TEST(DesignerWindow, BrokenSettingsFallBackToDefaults)
     };
     const Case cases[] = {
         {"[Designer]\r\nVersion=1\r\nZoom=150\r\nVariables=0\r\n", 150, false},
-        {"[Designer]\r\nVersion=1\r\nZoom=-7\r\nVariables=yes\r\n", 100, true},
-        {"[Designer]\r\nVersion=2\r\nZoom=150\r\n", 100, true},
-        {"\xff\xfe\x00garbage", 100, true},
-        {"[Designer]\r\nVersion=1\r\nZoom=0\r\n", 0, true},
+        {"[Designer]\r\nVersion=1\r\nZoom=-7\r\nVariables=yes\r\n", 0, true},
+        {"[Designer]\r\nVersion=2\r\nZoom=150\r\n", 0, true},
+        {"\xff\xfe\x00garbage", 0, true},
+        {"[Designer]\r\nVersion=1\r\nZoom=75\r\nVariables=1\r\n", 75, true},
     };
     for (const Case &c : cases) {
         const DesignerSettings s = DesignerSettings::read(dir.write("Designer.ini", QByteArray(c.file, int(qstrlen(c.file)) + 0)));

@@ -5,7 +5,7 @@
 // Each value is checked when read; a missing, broken or strange file gives the
 // defaults, never a designer that cannot be used.
 struct DesignerSettings {
-    int zoomPercent = 100;     // 25..400; 0: fit the width
+    int zoomPercent = 0;       // 25..400; 0: the page's width fills the window
     bool variablesPanel = true;
     bool propertiesPanel = true;
 

@@ -220,7 +220,7 @@ void DesignerWindow::buildActions()
     m_zoom = new QComboBox(this);
     m_zoom->setObjectName(QStringLiteral("Zoom"));
     for (int step : ZoomSteps) m_zoom->addItem(step ? QStringLiteral("%1 %").arg(step) : QStringLiteral("По ширине"), step);
-    m_zoom->setCurrentIndex(m_zoom->findData(100));
+    m_zoom->setCurrentIndex(m_zoom->findData(DesignerSettings().zoomPercent));
     connect(m_zoom, &QComboBox::activated, this, &DesignerWindow::applyZoom);
     view->addAction(values);
     view->addAction(m_variablesDock->toggleViewAction());
@@ -238,7 +238,7 @@ void DesignerWindow::setSettingsFile(const QString &path)
     m_variablesDock->setVisible(s.variablesPanel);
     m_propertiesDock->setVisible(s.propertiesPanel);
     const int index = m_zoom->findData(s.zoomPercent);
-    m_zoom->setCurrentIndex(index >= 0 ? index : m_zoom->findData(100));
+    m_zoom->setCurrentIndex(index >= 0 ? index : m_zoom->findData(DesignerSettings().zoomPercent));
     applyZoom(m_zoom->currentIndex());
 }
 
@@ -250,6 +250,12 @@ void DesignerWindow::writeSettings()
     s.variablesPanel = m_variablesDock->isVisibleTo(this);
     s.propertiesPanel = m_propertiesDock->isVisibleTo(this);
     s.write(m_settingsFile);
+}
+
+void DesignerWindow::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    if (m_zoom->currentData().toInt() == 0) applyZoom(m_zoom->currentIndex());   // "По ширине" follows the window
 }
 
 void DesignerWindow::applyZoom(int index)
