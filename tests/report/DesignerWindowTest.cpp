@@ -118,6 +118,15 @@ TEST(DesignerWindow, TypingIntoAFlowingTextWhereItStands)
     QTest::keyClick(&d.view(), Qt::Key_Backspace);
     EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|*Продавец*| и Покупатель обязуется оплатить. г-ну|"));
 
+    // Words cut and pasted elsewhere in the text.
+    QTest::keyClick(&d.view(), Qt::Key_Home);
+    for (int i = 0; i < 9; ++i) QTest::keyClick(&d.view(), Qt::Key_Right, Qt::ShiftModifier);
+    d.window.cut();
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|и Покупатель обязуется оплатить. г-ну|"));
+    QTest::keyClick(&d.view(), Qt::Key_End);
+    d.window.paste();
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|и Покупатель обязуется оплатить. г-нуПродавец |"));
+
     // Ctrl+A selects the whole text, and typing replaces it.
     QTest::keyClick(&d.view(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(d.window.textEditor()->anchor(), (FlowPos{0, 0}));

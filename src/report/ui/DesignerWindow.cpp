@@ -425,7 +425,10 @@ void DesignerWindow::addNew(int kind)
 
 void DesignerWindow::copy()
 {
-    if (m_editor->active()) return;   // the text editor keeps its own words
+    if (m_editor->active()) {   // the selected words
+        if (const QString words = m_editor->selectedText(); !words.isEmpty()) QApplication::clipboard()->setText(words);
+        return;
+    }
     if (m_view->selection().empty()) return;
     m_copied = m_document.objectsXml(m_view->selection());
     m_pasteCount = 0;
@@ -436,7 +439,12 @@ void DesignerWindow::copy()
 
 void DesignerWindow::cut()
 {
-    if (m_editor->active() || m_view->selection().empty()) return;
+    if (m_editor->active()) {
+        copy();
+        m_editor->removeSelection();
+        return;
+    }
+    if (m_view->selection().empty()) return;
     copy();
     m_document.removeObjects(m_view->selection());
 }
@@ -529,15 +537,14 @@ void DesignerWindow::reorder(bool toFront)
 {
     std::vector<ObjectRef> s = m_view->selection();
     if (s.empty()) return;
-    std::vector<ObjectRef> moved;
     m_document.undoStack().beginMacro(toFront ? QStringLiteral("На передний план") : QStringLiteral("На задний план"));
     // Each one moved shifts those after it (to the front) or before it (to the back) by one.
     if (toFront) {
         std::map<int, int> done;
-        for (ObjectRef r : s) moved.push_back(m_document.reorder({r.band, r.index - done[r.band]++}, true));
+        for (ObjectRef r : s) m_document.reorder({r.band, r.index - done[r.band]++}, true);
     } else {
         std::map<int, int> done;
-        for (auto it = s.rbegin(); it != s.rend(); ++it) moved.push_back(m_document.reorder({it->band, it->index + done[it->band]++}, false));
+        for (auto it = s.rbegin(); it != s.rend(); ++it) m_document.reorder({it->band, it->index + done[it->band]++}, false);
     }
     m_document.undoStack().endMacro();
     m_view->setSelection({});

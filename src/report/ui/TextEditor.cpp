@@ -238,6 +238,29 @@ void TextEditor::paste(const QMimeData &data)
     commit(f, insertParagraphs(f, at, std::move(pasted)), QStringLiteral("Вставка"));
 }
 
+QString TextEditor::selectedText() const
+{
+    if (!m_active || m_anchor == m_caret) return {};
+    const FlowText f = flow();
+    const FlowPos from = outsideBracket(f, std::min(m_anchor, m_caret), false);
+    const FlowPos to = outsideBracket(f, std::max(m_anchor, m_caret), true);
+    QStringList lines;
+    for (int i = from.paragraph; i <= to.paragraph && i < int(f.paragraphs.size()); ++i) {
+        const QString text = paragraphText(f.paragraphs[i]);
+        const int start = i == from.paragraph ? from.offset : 0;
+        lines << text.mid(start, (i == to.paragraph ? to.offset : int(text.size())) - start);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TextEditor::removeSelection()
+{
+    if (!m_active || m_anchor == m_caret) return;
+    FlowText f = flow();
+    const FlowPos at = takeSelection(f);
+    commit(f, at, QStringLiteral("Удаление текста"));
+}
+
 QRectF TextEditor::caretRect(FlowPos at) const
 {
     const std::vector<Line> lines = linesOf(m_view, m_document, m_ref);

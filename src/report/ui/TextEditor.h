@@ -38,6 +38,9 @@ public:
     void insertVariable(const QString &expression);
     void toggleLook(FlowEditing::Look look);
     void paste(const QMimeData &data);
+    // The selected words as plain text (paragraphs on lines of their own).
+    QString selectedText() const;
+    void removeSelection();
     // The paragraphs the selection touches.
     std::pair<int, int> paragraphRange() const;
 
