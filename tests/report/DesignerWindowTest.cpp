@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -316,4 +317,25 @@ TEST(DesignerWindow, MouseAndKeyboardPlaceObjectsOnGuidesAndTheGrid)
     EXPECT_EQ(doc.undoStack().count(), steps + 1) << "successive nudges undo as one";
     doc.undoStack().undo();
     EXPECT_EQ(rect(), start);
+}
+
+// The delivered templates as the program writes them, opened in the designer and saved
+// unchanged, keep their bytes.
+TEST(DesignerWindow, DeliveredTemplatesSaveToTheSameBytes)
+{
+    TempDir dir;
+    ScopedScriptedDialogs dialogs;
+    DesignerWindow window;
+    const QDir delivered(QStringLiteral(DOMLAR_DELIVERED_DATA));
+    const QStringList templates = delivered.entryList({QStringLiteral("*.rkd")});
+    ASSERT_FALSE(templates.isEmpty());
+    for (const QString &name : templates) {
+        const QByteArray bytes = ReportFile::serialize(ReportFile::load(delivered.filePath(name)));
+        const QString path = dir.write(name, bytes);
+        window.open(path, name);
+        window.save();
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll() == bytes) << name.toStdString();
+    }
 }
