@@ -58,6 +58,7 @@ DesignerWindow::DesignerWindow(QWidget *parent) : QMainWindow(parent, Qt::Window
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
     setCentralWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status, 1);
     buildPanels();
@@ -252,10 +253,12 @@ void DesignerWindow::writeSettings()
     s.write(m_settingsFile);
 }
 
-void DesignerWindow::resizeEvent(QResizeEvent *e)
+bool DesignerWindow::eventFilter(QObject *watched, QEvent *e)
 {
-    QMainWindow::resizeEvent(e);
-    if (m_zoom->currentData().toInt() == 0) applyZoom(m_zoom->currentIndex());   // "По ширине" follows the window
+    // "По ширине" follows the width the page has.
+    if (m_zoom && watched == m_scroll->viewport() && e->type() == QEvent::Resize && m_zoom->currentData().toInt() == 0)
+        applyZoom(m_zoom->currentIndex());
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void DesignerWindow::applyZoom(int index)
