@@ -3,6 +3,7 @@
 #include "documents/Report.h"
 #include "documents/TemplateVariables.h"
 #include "platform/ErrorReport.h"
+#include "report/ui/DesignerWindow.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -35,6 +36,7 @@ TFCreateRep::TFCreateRep(QWidget *parent) : QDialog(parent)
     layout->addWidget(ListBox1, 1);
     layout->addWidget(StatusBar1);
     resize(640, 360);
+    m_designer = new DesignerWindow(this);
     FCreateRep = this;
 }
 
@@ -146,10 +148,23 @@ void TFCreateRep::rebuildVariables(const QString &name)
     FReport->SaveDocument(path);
 }
 
-// Until the report designer comes, the template opens in the preview.
+// The template opens in the designer, which saves into its file; the engine's
+// document then holds the template as it was left, so a new one starts as its copy.
 void TFCreateRep::openTemplate(const QString &name)
 {
     rebuildVariables(name);
-    FReport->LoadDocument(TemplateName::path(DMDomlar->dataFolder(), name));
-    FReport->preview(FReport->documentJob(name));
+    const QString path = TemplateName::path(DMDomlar->dataFolder(), name);
+    std::vector<DesignDataset> datasets;
+    const auto job = FReport->documentJob(name);
+    for (const auto &source : job->sources) {
+        DesignDataset &d = datasets.emplace_back();
+        d.name = source->name();
+        for (int f = 0; f < source->fieldCount(); ++f) d.fields << source->fieldName(f);
+    }
+    m_designer->setSettingsFile(dataFile(QStringLiteral("Designer.ini")));
+    m_designer->setDatasets(std::move(datasets));
+    m_designer->setJobMaker([name](const Report &report) { return FReport->documentJob(name, report); });
+    m_designer->open(path, name);
+    dialogs().showModal(m_designer);
+    FReport->LoadDocument(path);
 }

@@ -2,6 +2,7 @@
 #include "documents/TemplateFiles.h"
 #include <QDialog>
 
+class DesignerWindow;
 class QListWidget;
 class QStatusBar;
 
@@ -24,6 +25,9 @@ public:
     void N2Click();   // "Правка"
     void N3Click();   // "Удалить"
 
+    // The report designer the templates open in (made once, with this window).
+    DesignerWindow *designer() const { return m_designer; }
+
     QListWidget *ListBox1;
     QStatusBar *StatusBar1;
 
@@ -40,6 +44,7 @@ private:
 
     TemplateKind m_kind = TemplateKind::Sale;
     const QWidget *m_saleCard = nullptr, *m_purchaseCard = nullptr;
+    DesignerWindow *m_designer = nullptr;
 };
 
 extern TFCreateRep *FCreateRep;

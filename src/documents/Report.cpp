@@ -96,9 +96,11 @@ void TFReport::LoadDocument(const QString &path)
 
 void TFReport::SaveDocument(const QString &path) const { ReportFile::save(RRegDocDop, path); }
 
-std::shared_ptr<ReportJob> TFReport::documentJob(const QString &title) const
+std::shared_ptr<ReportJob> TFReport::documentJob(const QString &title) const { return documentJob(title, RRegDocDop); }
+
+std::shared_ptr<ReportJob> TFReport::documentJob(const QString &title, const Report &report) const
 {
-    auto job = jobOf(title, RRegDocDop);
+    auto job = jobOf(title, report);
     if (DMDomlar)
         addSource(*job, QStringLiteral("Справочник организации"), DMDomlar->dataset(QStringLiteral("ADOTFirm")),
                   DatasetReportSource::Rows::Current);

@@ -61,6 +61,8 @@ public:
     void SaveDocument(const QString &path) const;
     // A copy of the document with the agency's row as "Справочник организации".
     std::shared_ptr<ReportJob> documentJob(const QString &title) const;
+    // The same for a template being designed.
+    std::shared_ptr<ReportJob> documentJob(const QString &title, const Report &report) const;
 
     PreviewWindow *preview(std::shared_ptr<ReportJob> job);
 

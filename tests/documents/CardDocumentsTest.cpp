@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include "report/ui/DesignerWindow.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,7 +141,13 @@ TEST(CardDocuments, TheMenuListsTheKindsTemplatesAtEachShowing)
     EXPECT_EQ(FKardSale->LMDButton1->text(), QStringLiteral("Оформление документов с продавцом недвижимости"));
     EXPECT_TRUE(menuOf(FKardSpros).isEmpty()) << "dopdoc.spr is missing";
 
-    f.dialogs.answerModal([](QWidget *w) {
+    bool designed = false;
+    f.dialogs.answerModal([&](QWidget *w) {
+        f.dialogs.answerModal([&](QWidget *designer) {   // the new template opens in the designer
+            designed = qobject_cast<DesignerWindow *>(designer) != nullptr;
+            designer->close();
+            return 0;
+        });
         w->findChild<QAction *>("N1")->trigger();
         w->findChild<QAction *>("N4")->trigger();
         return 0;
@@ -148,13 +155,14 @@ TEST(CardDocuments, TheMenuListsTheKindsTemplatesAtEachShowing)
     f.dialogs.answerInput(true, QStringLiteral("Акт"));
     FCreateRep->Execute(TemplateKind::Purchase);
     EXPECT_EQ(menuOf(FKardSpros), QStringList({"Акт"})) << "added in the constructor: there at the next showing";
+    EXPECT_TRUE(designed);
 
     FKardSale->show();
     FKardSale->DopDoc->actions().first()->trigger();
     FKardSale->hide();
     int previews = 0;
     for (QWidget *w : QApplication::topLevelWidgets()) previews += qobject_cast<PreviewWindow *>(w) != nullptr;
-    EXPECT_EQ(previews, 2) << "the constructor's and the card's";
+    EXPECT_EQ(previews, 1) << "the card's: the constructor opens the designer";
 }
 
 // A new user's way: the stored offer on its card, the delivered agreement from the

@@ -1,11 +1,13 @@
 #include "DocumentForms.h"
 #include "data/Catalog.h"
 #include "documents/CreateRep.h"
+#include "report/ui/DesignerWindow.h"
 #include "report/ReportFile.h"
 #include "widgets/Lookups.h"
 #include "widgets/NumberEdits.h"
 #include <QAction>
 #include <QListWidget>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +25,16 @@ void inConstructor(DocumentForms &f, TemplateKind kind, const std::function<void
 }
 
 void press(TFCreateRep &w, const char *command) { w.findChild<QAction *>(command)->trigger(); }
+
+// The designer, when a template opens in it, closed at once (nothing changed: nothing asked).
+void closeDesigner(DocumentForms &f)
+{
+    f.dialogs.answerModal([](QWidget *w) {
+        EXPECT_TRUE(qobject_cast<DesignerWindow *>(w));
+        w->close();
+        return 0;
+    });
+}
 
 QStringList listed(const TFCreateRep &w)
 {
@@ -111,7 +123,10 @@ TEST(CreateRep, AddRefusesNamesThatCannotNameAFileAndRebuildsTheVariables)
     }
     f.dialogs.answerInput(true, QString());   // empty: asked again without a message
     f.dialogs.answerInput(true, QStringLiteral("  Договор О'Брайена "));
-    inConstructor(f, TemplateKind::Sale, [](TFCreateRep &w) { press(w, "N1"); });
+    inConstructor(f, TemplateKind::Sale, [&](TFCreateRep &w) {
+        closeDesigner(f);
+        press(w, "N1");
+    });
 
     EXPECT_EQ(f.read("dopdoc.sal"), QByteArray("\xC4\xEE\xE3\xEE\xE2\xEE\xF0 \xCE'\xC1\xF0\xE0\xE9\xE5\xED\xE0\r\n"));
     const Report saved = ReportFile::load(f.data("Договор О'Брайена.rkd"));
@@ -134,13 +149,19 @@ TEST(CreateRep, ASaleAndAPurchaseTemplateOfOneNameAreOneFile)
 {
     DocumentForms f;
     f.dialogs.answerInput(true, QStringLiteral("Общий"));
-    inConstructor(f, TemplateKind::Sale, [](TFCreateRep &w) { press(w, "N1"); });
+    inConstructor(f, TemplateKind::Sale, [&](TFCreateRep &w) {
+        closeDesigner(f);
+        press(w, "N1");
+    });
     Report changed = ReportFile::load(f.data("Общий.rkd"));
     changed.bands.front().height = 77;   // what the designer would keep
     ReportFile::save(changed, f.data("Общий.rkd"));
 
     f.dialogs.answerInput(true, QStringLiteral("Общий"));
-    inConstructor(f, TemplateKind::Purchase, [](TFCreateRep &w) { press(w, "N1"); });
+    inConstructor(f, TemplateKind::Purchase, [&](TFCreateRep &w) {
+        closeDesigner(f);
+        press(w, "N1");
+    });
     const Report shared = ReportFile::load(f.data("Общий.rkd"));
     EXPECT_EQ(shared.bands.front().height, 77) << "adding the name for the other kind keeps the file";
     EXPECT_EQ(shared.variables.entries().front().name, QStringLiteral(" ПеременныеЗаявкиНаПриобретение"));
@@ -160,4 +181,44 @@ TEST(CreateRep, ABrokenTemplateNamesItsLineAndColumnAndStaysAsItWas)
     EXPECT_TRUE(f.dialogs.calls().last().text.contains(QStringLiteral("строка 2"))) << f.dialogs.calls().last().text.toStdString();
     EXPECT_EQ(f.read("Плохой.rkd"), QByteArray("<report>\n  <band kind=\"title\" height=\"x\">\n</report>\n"));
     EXPECT_EQ(TemplateList::read(f.data("dopdoc.sal")), QStringList({"Плохой", "Хороший"}));
+}
+
+// "Добавить" opens the new template in the designer with its variables in their three
+// categories and the datasets offered; what is designed there is saved into the template.
+TEST(CreateRep, AddOpensTheDesignerOnTheTemplateWithItsVariablesAndDatasets)
+{
+    DocumentForms f;
+    f.writeUtf8("Salecom.cgf", "IDBazaSale=Номер заявки\nPrice=Цена клиента, руб.\n");
+    f.dialogs.answerInput(true, QStringLiteral("Договор"));
+    QStringList headings, agency, organisation;
+    inConstructor(f, TemplateKind::Sale, [&](TFCreateRep &w) {
+        f.dialogs.answerModal([&](QWidget *window) {
+            auto *designer = qobject_cast<DesignerWindow *>(window);
+            EXPECT_TRUE(designer);
+            if (!designer) return 0;
+            auto *tree = designer->findChild<QTreeWidget *>("VariablesTree");
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *top = tree->topLevelItem(i);
+                headings << top->text(0);
+                for (int c = 0; c < top->childCount(); ++c) {
+                    if (top->text(0) == QStringLiteral("ПеременныеДанныеАгенства")) agency << top->child(c)->text(0);
+                    if (top->child(c)->text(0) == QStringLiteral("Справочник организации"))
+                        for (int k = 0; k < top->child(c)->childCount(); ++k) organisation << top->child(c)->child(k)->text(0);
+                }
+            }
+            designer->findChild<QAction *>("AddText")->trigger();
+            f.dialogs.answerMessage(Dialogs::Yes);   // "Сохранить изменения?"
+            designer->close();
+            return 0;
+        });
+        press(w, "N1");
+    });
+    EXPECT_EQ(headings, QStringList({"ПеременныеЗаявкиНаПродажу", "ПеременныеДанныеАгенства", "ПеременныеДанныеКлиента",
+                                     "Наборы данных", "Системные"}));
+    EXPECT_EQ(agency, descriptions("Firm"));
+    EXPECT_TRUE(organisation.contains(QStringLiteral("Name"))) << organisation.join(", ").toStdString();
+    const Report saved = ReportFile::load(f.data("Договор.rkd"));
+    EXPECT_EQ(saved.bands.front().objects.size(), TFReport::builtIn("RRegDocDop").bands.front().objects.size() + 1);
+    EXPECT_EQ(ReportFile::serialize(FReport->RRegDocDop), ReportFile::serialize(saved))
+        << "the engine's document holds the template as designed";
 }

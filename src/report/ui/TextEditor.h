@@ -1,0 +1,77 @@
+#pragma once
+#include "report/FlowEditing.h"
+#include "report/ReportDocument.h"
+#include <QObject>
+#include <QPointF>
+#include <QStringList>
+
+class DesignView;
+class QKeyEvent;
+class QLineEdit;
+class QMimeData;
+class QPainter;
+
+// Typing into a text where it stands on the design page. A flowing text is
+// edited over its printed layout (the engine's own lines): a caret and a
+// selection, Ctrl+B/I/U on the selected words, variables as chips that typing
+// cannot break, `[` choosing a variable from a filtered list. A text box is
+// typed into an edit over its box. Every edit is a command; nothing typed is
+// lost when editing ends.
+class TextEditor : public QObject {
+    Q_OBJECT
+public:
+    TextEditor(ReportDocument &document, DesignView &view);
+
+    bool active() const { return m_active; }
+    ObjectRef object() const { return m_ref; }
+    FlowPos caret() const { return m_caret; }
+    FlowPos anchor() const { return m_anchor; }
+    void setCursor(FlowPos caret, FlowPos anchor);
+    // The expressions `[` offers.
+    void setExpressions(QStringList expressions) { m_expressions = std::move(expressions); }
+
+    // Starts typing into the object, the caret nearest the place (sheet millimetres).
+    void start(ObjectRef ref, QPointF sheetMm);
+    void stop();
+
+    void type(const QString &text);
+    void insertVariable(const QString &expression);
+    void toggleLook(FlowEditing::Look look);
+    void paste(const QMimeData &data);
+    // The selected words as plain text (paragraphs on lines of their own).
+    QString selectedText() const;
+    void removeSelection();
+    // The paragraphs the selection touches.
+    std::pair<int, int> paragraphRange() const;
+
+    // The view hands these over while editing; true when taken.
+    bool keyPress(QKeyEvent *e);
+    bool mousePress(QPointF sheetMm, bool extend);
+    bool mouseMove(QPointF sheetMm);
+    void paint(QPainter &p) const;
+
+signals:
+    void finished();
+
+private:
+    FlowText flow() const;
+    // Removes the selected text; returns where it began.
+    FlowPos takeSelection(FlowText &f) const;
+    void commit(const FlowText &changed, FlowPos caret, const QString &what);
+    // The caret's box on the sheet, from the prepared lines.
+    QRectF caretRect(FlowPos at) const;
+    FlowPos placeAt(QPointF sheetMm) const;
+    FlowPos moved(FlowPos at, int key) const;
+    void chooseVariable();
+    void startBoxEdit(ObjectRef ref);
+    void finishBoxEdit();
+
+    ReportDocument &m_document;
+    DesignView &m_view;
+    bool m_active = false;
+    ObjectRef m_ref;
+    FlowPos m_caret, m_anchor;
+    QStringList m_expressions;
+    QLineEdit *m_boxEdit = nullptr;
+    QString m_boxName;   // the box typed into, found again by its name
+};
