@@ -43,8 +43,7 @@ void write(const QString &path, const QStringList &names)
 {
     QString text;
     for (const QString &name : names) text += name + QStringLiteral("\r\n");
-    QByteArray bytes;
-    if (!LegacyText::toCp1251(text, bytes)) bytes = text.toUtf8();
+    const QByteArray bytes = LegacyText::encode(text);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw AppError(QStringLiteral("Не удалось записать список документов «%1»: %2")

@@ -85,8 +85,11 @@ bool toCp1251(const QString &text, QByteArray &bytes)
 QString decode(const QByteArray &bytes, bool &cp1251)
 {
     cp1251 = false;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // One BOM marks the file; a second one is text (fromUtf8 would drop it too).
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return utf8(QByteArrayView(bytes).sliced(3));
+    }
     // A file truncated inside a character is still UTF-8 if the rest is, but only
     // when the rest shows UTF-8 of its own: one high byte at the end is cp1251.
     const qsizetype cut = cutUtf8Tail(bytes);
@@ -96,6 +99,17 @@ QString decode(const QByteArray &bytes, bool &cp1251)
         return QString::fromUtf8(rest);
     cp1251 = true;
     return fromCp1251(bytes);
+}
+
+QByteArray encode(const QString &text)
+{
+    QByteArray bytes;
+    bool cp1251 = false;
+    // cp1251 bytes can happen to be valid UTF-8 ("РџСЂ…") or begin with a BOM ("п»ї…").
+    if (toCp1251(text, bytes) && decode(bytes, cp1251) == text) return bytes;
+    bytes = text.toUtf8();
+    if (text.startsWith(QChar(0xFEFF))) bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
 }
 
 } // namespace LegacyText

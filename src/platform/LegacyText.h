@@ -11,5 +11,8 @@ QString fromCp1251(const QByteArray &bytes);
 bool toCp1251(const QString &text, QByteArray &bytes);
 // The text and whether it was read as cp1251.
 QString decode(const QByteArray &bytes, bool &cp1251);
+// Bytes that decode reads back as exactly this text: cp1251 when it serves,
+// else UTF-8 (with a BOM when the text itself begins with that character).
+QByteArray encode(const QString &text);
 
 } // namespace LegacyText

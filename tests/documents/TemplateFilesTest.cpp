@@ -39,6 +39,22 @@ TEST(TemplateList, ANameCp1251LacksIsWrittenInUtf8)
     EXPECT_EQ(TemplateList::read(dir.file("dopdoc.sal")), QStringList({"Договор ≈ 1"}));
 }
 
+// Names whose cp1251 bytes would read back as UTF-8, or that start with what a reader
+// takes for a byte-order mark, still read back as written.
+TEST(TemplateList, NamesReadBackAsWrittenWhateverTheirBytesLookLike)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("РџСЂРѕРґР°Р¶Р°")},            // cp1251 bytes that are valid UTF-8
+        {QStringLiteral("п»їДоговор")},            // cp1251 bytes starting with a UTF-8 BOM
+        {QString(QChar(0xFEFF)) + QStringLiteral("Договор ≈"), QStringLiteral("Акт")},
+    };
+    for (const QStringList &names : cases) {
+        TempDir dir;
+        TemplateList::write(dir.file("dopdoc.sal"), names);
+        EXPECT_EQ(TemplateList::read(dir.file("dopdoc.sal")), names) << names.join('|').toStdString();
+    }
+}
+
 TEST(TemplateName, RefusesWhatCannotNameAFile)
 {
     const struct { const char *name; bool usable; } cases[] = {
