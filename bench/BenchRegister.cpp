@@ -22,11 +22,20 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// CPU time of this process: a store's wall time includes the disk's flush of the commit.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 double timed(const std::function<void()> &action)
 {
@@ -64,13 +73,15 @@ void sortBy(DBGrid &grid, const QString &field)
 
 Table &sales() { return DMDomlar->table(QStringLiteral("ADOTBazaSale")); }
 
+struct Stored { double ms, cpuMs; };
+
 // The card shown next is filled by `fill`, timed from the click until it is shown,
 // and answered with `result`; returns the time from the answer until the click is done.
-double cardRound(ScopedScriptedDialogs &dialogs, const std::function<void()> &click, int result,
+Stored cardRound(ScopedScriptedDialogs &dialogs, const std::function<void()> &click, int result,
                  const std::function<void()> &fill, double *shownMs)
 {
     QElapsedTimer t;
-    double answeredAt = 0;
+    double answeredAt = 0, answeredCpu = 0;
     dialogs.answerModal([&](QWidget *card) {
         card->show();
         QApplication::processEvents();
@@ -78,12 +89,13 @@ double cardRound(ScopedScriptedDialogs &dialogs, const std::function<void()> &cl
         if (fill) fill();
         card->hide();
         answeredAt = msSince(t);
+        answeredCpu = cpuMs();
         return result;
     });
     t.start();
     click();
     QApplication::processEvents();
-    return msSince(t) - answeredAt;
+    return {msSince(t) - answeredAt, cpuMs() - answeredCpu};
 }
 
 void fillNewOffer()
@@ -98,15 +110,17 @@ void fillNewOffer()
 void writes(ScopedScriptedDialogs &dialogs)
 {
     double shown = 0;
-    const double added = cardRound(dialogs, [] { FBaza->BitBtn2Click(); }, Dialogs::Yes, fillNewOffer, &shown);
+    const Stored added = cardRound(dialogs, [] { FBaza->BitBtn2Click(); }, Dialogs::Yes, fillNewOffer, &shown);
     report("\"Добавить\" an offer: card shown", shown);
-    report("\"Добавить\" an offer: stored", added);
+    report("\"Добавить\" an offer: stored", added.ms);
+    report("\"Добавить\" an offer: stored, CPU", added.cpuMs);
     sales().setRecNo(sales().recordCount() / 2);
-    const double stored = cardRound(dialogs, [] { FBaza->BitBtn7Click(); }, Dialogs::Yes, [] {
+    const Stored stored = cardRound(dialogs, [] { FBaza->BitBtn7Click(); }, Dialogs::Yes, [] {
         FKardSale->Home->setText(FKardSale->Home->text() + QStringLiteral("б"));
     }, &shown);
     report("opening an offer's card", shown);
-    report("storing a changed offer", stored);
+    report("storing a changed offer", stored.ms);
+    report("storing a changed offer, CPU", stored.cpuMs);
 }
 
 void actions(ScopedScriptedDialogs &dialogs)
