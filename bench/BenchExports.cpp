@@ -93,21 +93,23 @@ Timed timedExport(const Exporter &e, const PreparedReport &r, const QString &pat
 void exportsBench(const PreparedReport &prepared, const Dataset &sale, const QString &folder)
 {
     QDir().mkpath(folder);
-    std::printf("exports of %d pages into %s (CPU time; peak: above the memory in use before):\n", prepared.pageCount(),
-                qPrintable(folder));
+    // CPU time; peak memory above the memory in use before.
+    std::fprintf(stderr, "exports of %d pages into %s\n", prepared.pageCount(), qPrintable(folder));
     const Timed xlsx = timedExport(*exporterNamed(QStringLiteral("Excel")), prepared, folder + "/list.xlsx");
     resetPeak();
     const double xlsxBefore = Bench::currentMemoryMiB();
     const double xlsxFloor = plainXlsxMs(sale, folder + "/plain.xlsx");
-    std::printf("  XLSX: %.0f ms, peak +%.1f MiB; floor, libxlsxwriter alone: %.0f ms, peak +%.1f MiB; ratio %.2f\n",
-                xlsx.ms, xlsx.peakMiB, xlsxFloor, Bench::peakMemoryMiB() - xlsxBefore, xlsx.ms / xlsxFloor);
+    Bench::figure("export list: XLSX, CPU", xlsx.ms, "ms", xlsxFloor);   // floor: libxlsxwriter alone
+    Bench::figure("export list: XLSX, peak memory added", xlsx.peakMiB, "MiB", Bench::peakMemoryMiB() - xlsxBefore);
     const Timed html = timedExport(*exporterNamed(QStringLiteral("HTML")), prepared, folder + "/list.html");
     const double htmlFloor = plainHtmlMs(prepared, folder + "/plain.html");
-    std::printf("  HTML: %.0f ms, peak +%.1f MiB, %.0f MiB; floor, QFile alone: %.0f ms; ratio %.2f\n", html.ms,
-                html.peakMiB, QFileInfo(folder + "/list.html").size() / 1048576.0, htmlFloor, html.ms / htmlFloor);
+    Bench::figure("export list: HTML, CPU", html.ms, "ms", htmlFloor);   // floor: the texts written with QFile alone
+    Bench::figure("export list: HTML, peak memory added", html.peakMiB, "MiB");
+    Bench::figure("export list: HTML file", QFileInfo(folder + "/list.html").size() / 1048576.0, "MiB");
     const Timed rtf = timedExport(*exporterNamed(QStringLiteral("RTF")), prepared, folder + "/list.rtf");
-    std::printf("  RTF: %.0f ms, peak +%.1f MiB, %.0f MiB\n", rtf.ms, rtf.peakMiB,
-                QFileInfo(folder + "/list.rtf").size() / 1048576.0);
+    Bench::figure("export list: RTF, CPU", rtf.ms, "ms");
+    Bench::figure("export list: RTF, peak memory added", rtf.peakMiB, "MiB");
+    Bench::figure("export list: RTF file", QFileInfo(folder + "/list.rtf").size() / 1048576.0, "MiB");
     PreparedReport first50;
     first50.styles = prepared.styles;
     first50.pictures = prepared.pictures;
@@ -115,13 +117,14 @@ void exportsBench(const PreparedReport &prepared, const Dataset &sale, const QSt
     first50.pages.assign(prepared.pages.begin(), prepared.pages.begin() + std::min(50, prepared.pageCount()));
     for (const char *name : {"RTF", "Excel", "PDF"})
         exporterNamed(QString::fromLatin1(name))->write(first50, folder + "/list50." + QByteArray(name).toLower().replace("excel", "xlsx"), {});
-    std::printf("  the first 50 pages as list50.rtf, list50.xlsx and list50.pdf (for scripts/check-exports.sh)\n");
+    std::fprintf(stderr, "the first 50 pages as list50.rtf, list50.xlsx and list50.pdf (for scripts/check-exports.sh)\n");
     PagePainter painter(prepared);
     for (int dpi : {96, 150, 300}) {
         JpegExport::pageImage(painter, prepared, 1, dpi);   // fonts and caches warm
         const Clock t;
         const int pages = 10;
         for (int p = 1; p <= pages; ++p) JpegExport::pageImage(painter, prepared, p, dpi).save(folder + "/page.jpg", "jpeg", 90);
-        std::printf("  JPEG, one page at %d dpi: %.1f ms (drawn and written)\n", dpi, t.ms() / pages);
+        Bench::figure(qPrintable(QStringLiteral("export list: JPEG, one page at %1 dpi (drawn and written), CPU").arg(dpi)),
+                      t.ms() / pages, "ms");
     }
 }

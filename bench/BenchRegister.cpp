@@ -1,21 +1,41 @@
-// Figures for the register window over a large database:
-//   bench_register <program folder with Data/domlar.mde> [screenshot.png]
+// Figures for the register window in the whole program over a large database:
+// the windows made and hidden as the program makes them, so whatever listens to
+// the register's moves is counted.
+//   bench_register <program folder with Data/domlar.mde> [--beside <program folder>] [screenshot.png]
+// --beside measures the writes again over a second (small) database, in a process of its own.
+#include "BenchSupport.h"
+#include "cards/KardSale.h"
 #include "data/DataModule.h"
+#include "main/Program.h"
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
 #include "register/Baza.h"
 #include "register/SelectColShow.h"
 #include "widgets/DBGrid.h"
+#include "widgets/Lookups.h"
+#include "widgets/NumberEdits.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
-#include <QPixmap>
-#include <QTextStream>
+#include <QLineEdit>
+#include <QProcess>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// CPU time of this process: a store's wall time includes the disk's flush of the commit.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 double timed(const std::function<void()> &action)
 {
@@ -23,10 +43,21 @@ double timed(const std::function<void()> &action)
     t.start();
     action();
     QApplication::processEvents();
-    return double(t.nsecsElapsed()) / 1e6;
+    return msSince(t);
 }
 
-void report(const char *what, double ms) { std::printf("%-44s %10.1f ms\n", what, ms); }
+// Figures carry the register's size, so the runs over several databases stay apart.
+QString g_size;
+
+void report(const char *what, double ms)
+{
+    Bench::figure(qPrintable(QStringLiteral("register %1: %2").arg(g_size, QString::fromUtf8(what))), ms, "ms");
+}
+
+QString sizeLabel(int offers)
+{
+    return offers >= 1000 ? QStringLiteral("%1k").arg(offers / 1000) : QString::number(offers);
+}
 
 int columnOf(DBGrid &grid, const QString &field)
 {
@@ -40,61 +71,146 @@ void sortBy(DBGrid &grid, const QString &field)
     emit grid.horizontalHeader()->sectionClicked(columnOf(grid, field));
 }
 
+Table &sales() { return DMDomlar->table(QStringLiteral("ADOTBazaSale")); }
+
+struct Stored { double ms, cpuMs; };
+
+// The card shown next is filled by `fill`, timed from the click until it is shown,
+// and answered with `result`; returns the time from the answer until the click is done.
+Stored cardRound(ScopedScriptedDialogs &dialogs, const std::function<void()> &click, int result,
+                 const std::function<void()> &fill, double *shownMs)
+{
+    QElapsedTimer t;
+    double answeredAt = 0, answeredCpu = 0;
+    dialogs.answerModal([&](QWidget *card) {
+        card->show();
+        QApplication::processEvents();
+        *shownMs = msSince(t);
+        if (fill) fill();
+        card->hide();
+        answeredAt = msSince(t);
+        answeredCpu = cpuMs();
+        return result;
+    });
+    t.start();
+    click();
+    QApplication::processEvents();
+    return {msSince(t) - answeredAt, cpuMs() - answeredCpu};
+}
+
+void fillNewOffer()
+{
+    for (IdLookup *l : {FKardSale->NameTown, FKardSale->NameRaion, FKardSale->NameStreet, FKardSale->Klient, FKardSale->Sotrud})
+        l->setKey(1);
+    FKardSale->Home->setText(QStringLiteral("7а"));
+    FKardSale->Price->setValue(*Money::parse(QStringLiteral("1500000")));
+}
+
+// Adding and storing requests: what a user waits for after "Добавить" and after storing a card.
+void writes(ScopedScriptedDialogs &dialogs)
+{
+    double shown = 0;
+    const Stored added = cardRound(dialogs, [] { FBaza->BitBtn2Click(); }, Dialogs::Yes, fillNewOffer, &shown);
+    report("\"Добавить\" an offer: card shown", shown);
+    report("\"Добавить\" an offer: stored", added.ms);
+    report("\"Добавить\" an offer: stored, CPU", added.cpuMs);
+    sales().setRecNo(sales().recordCount() / 2);
+    const Stored stored = cardRound(dialogs, [] { FBaza->BitBtn7Click(); }, Dialogs::Yes, [] {
+        FKardSale->Home->setText(FKardSale->Home->text() + QStringLiteral("б"));
+    }, &shown);
+    report("opening an offer's card", shown);
+    report("storing a changed offer", stored.ms);
+    report("storing a changed offer, CPU", stored.cpuMs);
+}
+
+void actions(ScopedScriptedDialogs &dialogs)
+{
+    report("first showing", timed([] { FBaza->show(); }));
+    DBGrid &grid = *FBaza->saleGrid();
+    report("sort offers by NameType (text)", timed([&] { sortBy(grid, QStringLiteral("NameType")); }));
+    report("sort offers by Price (money)", timed([&] { sortBy(grid, QStringLiteral("Price")); }));
+    // The title of "Улица" takes no clicks; other lists sort by looked-up names, so the dataset is ordered directly.
+    report("sort offers by NewNameStreet (lookup)", timed([] { sales().setSort({QStringLiteral("NewNameStreet")}); }));
+    report("sort offers by NameType again", timed([&] { sortBy(grid, QStringLiteral("NameType")); }));
+
+    grid.setCurrentIndex(grid.model()->index(10, columnOf(grid, QStringLiteral("NameType"))));
+    dialogs.answerMessage(Dialogs::Ok);
+    auto *box = FBaza->findChild<QCheckBox *>(QStringLiteral("CBFilterSale"));
+    report("filter on NameType", timed([&] { box->click(); }));
+    report("filter off", timed([&] { box->click(); }));
+    grid.setCurrentIndex(grid.model()->index(10, columnOf(grid, QStringLiteral("Price"))));
+    dialogs.answerMessage(Dialogs::Ok);
+    report("filter on Price", timed([&] { box->click(); }));
+    report("filter off", timed([&] { box->click(); }));
+
+    grid.setFocus();
+    report("next offer (key Down)", timed([&] { grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row() + 1, 0)); }));
+    DBGrid &demands = *FBaza->sprosGrid();
+    demands.setFocus();
+    report("next demand (key Down)", timed([&] { demands.setCurrentIndex(demands.model()->index(demands.currentIndex().row() + 1, 0)); }));
+    writes(dialogs);
+    report("closing (layouts stored)", timed([] { FBaza->close(); }));
+    report("second showing", timed([] { FBaza->show(); }));
+    FBaza->close();
+}
+
+void screenshot(ScopedScriptedDialogs &dialogs, const QString &path)
+{
+    FBaza->show();
+    QApplication::processEvents();
+    FBaza->grab().save(path);
+    dialogs.answerModal([&](QWidget *chooser) {
+        chooser->show();
+        QApplication::processEvents();
+        chooser->grab().save(path + QStringLiteral(".chooser.png"));
+        chooser->hide();
+        return int(Dialogs::Cancel);
+    });
+    QWidget *button = FBaza->findChild<QWidget *>(QStringLiteral("BSelectColSpros"));
+    button->metaObject()->invokeMethod(button, "click");
+    FBaza->close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_register <program folder> [screenshot.png]\n");
+    QStringList args = app.arguments().mid(1);
+    const bool writesOnly = args.removeAll(QStringLiteral("--writes-only")) > 0;
+    QString beside;
+    if (const int at = int(args.indexOf(QStringLiteral("--beside"))); at >= 0 && at + 1 < args.size()) {
+        beside = QFileInfo(args.at(at + 1)).absoluteFilePath();   // the data module changes the working folder
+        args.remove(at, 2);
+    }
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_register <program folder> [--beside <program folder>] [screenshot.png]\n");
         return 2;
     }
     ScopedScriptedDialogs dialogs;
-    TDMDomlar module(QString::fromLocal8Bit(argv[1]), [](const QString &) {});
-    report("open the data module", timed([&] { module.DataModuleCreate(); }));
-    std::printf("offers: %d, demands: %d\n", module.table("ADOTBazaSale").recordCount(),
-                module.table("ADOTBazaSpros").recordCount());
-
-    report("make the register", timed([] { FBaza = new TFBaza; FSelectColShow = new TFSelectColShow; }));
-    report("first showing (layouts restored)", timed([] { FBaza->show(); }));
-    DBGrid &grid = *FBaza->saleGrid();
-    report("sort offers by NameType (text)", timed([&] { sortBy(grid, "NameType"); }));
-    report("sort offers by Price (money)", timed([&] { sortBy(grid, "Price"); }));
-    report("click on \"Улица\" (not sortable)", timed([&] { sortBy(grid, "NewNameStreet"); }));
-
-    grid.setCurrentIndex(grid.model()->index(10, columnOf(grid, "NameType")));
-    dialogs.answerMessage(Dialogs::Ok);
-    auto *box = FBaza->findChild<QCheckBox *>("CBFilterSale");
-    report("filter on NameType", timed([&] { box->click(); }));
-    std::printf("rows shown: %d\n", module.table("ADOTBazaSale").recordCount());
-    report("filter off", timed([&] { box->click(); }));
-
-    grid.setCurrentIndex(grid.model()->index(10, columnOf(grid, "Price")));
-    dialogs.answerMessage(Dialogs::Ok);
-    report("filter on Price", timed([&] { box->click(); }));
-    std::printf("rows shown: %d\n", module.table("ADOTBazaSale").recordCount());
-    report("filter off", timed([&] { box->click(); }));
-    report("closing (layouts stored)", timed([] { FBaza->close(); }));
-    report("second showing (same row height)", timed([] { FBaza->show(); }));
-    report("row height 16 on the offers grid", timed([&] { grid.setRowHeight(16); }));
-    FBaza->close();
-
-    if (argc > 2) {
-        FBaza->show();
-        QApplication::processEvents();
-        FBaza->grab().save(QString::fromLocal8Bit(argv[2]));
-        dialogs.answerModal([&](QWidget *chooser) {
-            chooser->show();
-            QApplication::processEvents();
-            chooser->grab().save(QString::fromLocal8Bit(argv[2]) + ".chooser.png");
-            chooser->hide();
-            return int(Dialogs::Cancel);
-        });
-        FBaza->findChild<QWidget *>("BSelectColSpros")->metaObject()->invokeMethod(
-            FBaza->findChild<QWidget *>("BSelectColSpros"), "click");
-        FBaza->close();
+    QElapsedTimer t;
+    t.start();
+    createForms(args.first());
+    const double made = msSince(t);
+    if (!DMDomlar->ADOConnection.connected()) {
+        std::fprintf(stderr, "no database in %s\n", qPrintable(args.first()));
+        return 1;
     }
-    delete FSelectColShow;
-    delete FBaza;
+    g_size = sizeLabel(sales().recordCount());
+    if (writesOnly) {
+        FBaza->show();
+        writes(dialogs);
+    } else {
+        report("the program made (data module and windows)", made);
+        actions(dialogs);
+        if (args.size() > 1) screenshot(dialogs, args.at(1));
+    }
+    destroyForms();
+    if (!beside.isEmpty()) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writes-only"), beside});
+        child.waitForFinished(-1);
+    }
     return 0;
 }

@@ -61,7 +61,7 @@ double scanMs(const Dataset &ds)
     qint64 touched = 0;
     for (int r = 0; r < ds.recordCount(); ++r)
         for (int f : fields) touched += ds.value(r, f).isValid();
-    std::printf("  (scan touched %lld values)\n", touched);
+    std::fprintf(stderr, "(the scan touched %lld values)\n", touched);
     return ms(t);
 }
 
@@ -195,12 +195,15 @@ void contractBench(const QString &shot)
         cpu.push_back(warm.allCpu);
     }
     for (auto *v : {&first, &all, &cpu}) std::sort(v->begin(), v->end());
-    std::printf("contract: 40 clauses, 300 variables: %d lines on %d pages\n", cold.lines, cold.pages);
-    std::printf("  (the text is one band: the first page is shown once the whole text is laid out)\n");
-    std::printf("  cold: first page shown %.1f ms, all pages prepared %.1f ms, CPU %.1f ms\n", cold.firstPage,
-                cold.allPages, cold.allCpu);
-    std::printf("  warm (median of 20): first page shown %.1f ms, all pages prepared %.1f ms, CPU %.1f ms\n", first[10],
-                all[10], cpu[10]);
+    // The text is one band: the first page is shown once the whole text is laid out.
+    Bench::figure("report contract (40 clauses, 300 variables): lines", cold.lines, "lines");
+    Bench::figure("report contract: pages", cold.pages, "pages");
+    Bench::figure("report contract, cold: first page shown", cold.firstPage, "ms");
+    Bench::figure("report contract, cold: all pages prepared", cold.allPages, "ms");
+    Bench::figure("report contract, cold: all pages prepared, CPU", cold.allCpu, "ms");
+    Bench::figure("report contract, warm (median of 20): first page shown", first[10], "ms");
+    Bench::figure("report contract, warm (median of 20): all pages prepared", all[10], "ms");
+    Bench::figure("report contract, warm (median of 20): all pages prepared, CPU", cpu[10], "ms");
 }
 
 struct DocumentTimes {
@@ -259,9 +262,11 @@ void cardDocumentBench()
     }
     std::sort(first.begin(), first.end());
     std::sort(all.begin(), all.end());
-    std::printf("delivered sale agreement from the sale card's menu: %d pages\n", cold.pages);
-    std::printf("  cold: first page shown %.1f ms, all pages prepared %.1f ms\n", cold.firstPage, cold.allPages);
-    std::printf("  warm (median of 10): first page shown %.1f ms, all pages prepared %.1f ms\n", first[5], all[5]);
+    Bench::figure("report sale agreement from the card's menu: pages", cold.pages, "pages");
+    Bench::figure("report sale agreement, cold: first page shown", cold.firstPage, "ms");
+    Bench::figure("report sale agreement, cold: all pages prepared", cold.allPages, "ms");
+    Bench::figure("report sale agreement, warm (median of 10): first page shown", first[5], "ms");
+    Bench::figure("report sale agreement, warm (median of 10): all pages prepared", all[5], "ms");
     destroyForms();
 }
 
@@ -285,7 +290,8 @@ int main(int argc, char **argv)
     const Dataset &sale = dm.table(QStringLiteral("ADOTBazaSale"));
     TFReport reports;
     QTemporaryDir tmp;
-    std::printf("offers: %d; memory after opening the data module: peak %.0f MiB\n", sale.recordCount(), Bench::peakMemoryMiB());
+    Bench::figure("report list: offers", sale.recordCount(), "rows");
+    Bench::figure("report list: peak memory after opening the data module", Bench::peakMemoryMiB(), "MiB");
 
     scanMs(sale);   // warms the lookup indexes
     const double scan = scanMs(sale);
@@ -328,14 +334,16 @@ int main(int argc, char **argv)
     window->close();
     QApplication::processEvents();
 
-    std::printf("RSale: %d pages\n", prepared.pageCount());
-    std::printf("first page from the button (window, first page prepared and painted): %.1f ms\n", firstPage);
-    std::printf("first page prepared (engine alone): %.2f ms\n", engineFirst);
-    std::printf("all pages prepared: %.0f ms, CPU %.0f ms (in the window, in 30 ms slices: %.0f ms); "
-                "floor, dataset scan: %.0f ms\n", all, allCpu, windowAll, scan);
-    std::printf("  of which the copy of the 13 printed fields of every row: %.0f ms\n", snapshot);
-    std::printf("prepared pages: %.1f MiB; peak memory %.0f MiB after preparing (%.0f MiB before: +%.0f MiB)\n",
-                double(prepared.bytes()) / 1048576.0, rssAfter, rssBefore, rssAfter - rssBefore);
+    Bench::figure("report list: pages", prepared.pageCount(), "pages");
+    Bench::figure("report list: first page from the button (window, prepared and painted)", firstPage, "ms");
+    Bench::figure("report list: first page prepared (engine alone)", engineFirst, "ms");
+    Bench::figure("report list: all pages prepared", all, "ms", scan);   // floor: a scan of the dataset
+    Bench::figure("report list: all pages prepared, CPU", allCpu, "ms");
+    Bench::figure("report list: all pages prepared in the window (30 ms slices)", windowAll, "ms");
+    Bench::figure("report list: copy of the 13 printed fields of every row", snapshot, "ms");
+    Bench::figure("report list: prepared pages", double(prepared.bytes()) / 1048576.0, "MiB");
+    Bench::figure("report list: peak memory after preparing", rssAfter, "MiB");
+    Bench::figure("report list: peak memory added by preparing", rssAfter - rssBefore, "MiB");
     if (!args.contains(QStringLiteral("--no-exports"))) exportsBench(prepared, sale, QDir(folder).filePath("exports"));
     if (!withPdf) return 0;
     const QString pdfPath = tmp.filePath("list.pdf");
@@ -344,7 +352,9 @@ int main(int argc, char **argv)
     const double pdf = ms(t);
     const double floorPdf = plainPdfMs(sale, tmp.filePath("plain.pdf"));
 
-    std::printf("PDF export: %.0f ms (%.2f ms a page, %.1f MiB); floor, plain QPainter loop: %.0f ms; ratio %.2f\n", pdf,
-                pdf / prepared.pageCount(), QFileInfo(pdfPath).size() / 1048576.0, floorPdf, pdf / floorPdf);
+    // The floor: the same texts drawn with QPainter::drawText on a QPdfWriter in a plain loop.
+    Bench::figure("report list: PDF export", pdf, "ms", floorPdf);
+    Bench::figure("report list: PDF export a page", pdf / prepared.pageCount(), "ms");
+    Bench::figure("report list: PDF file", QFileInfo(pdfPath).size() / 1048576.0, "MiB");
     return 0;
 }

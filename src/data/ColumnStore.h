@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QHash>
 #include <sqlite3.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -77,6 +78,7 @@ struct StoredColumn {
         if (usesNumbers(type)) nums.push_back(0);
         else if (type == FieldType::Binary) blobs.emplace_back();
         else texts.emplace_back();
+        if (!ranks.empty()) ranks.push_back(0);   // no value sorts first
     }
 
     QVariant get(size_t i) const
@@ -103,20 +105,31 @@ struct StoredColumn {
         blobs[i] = QByteArray();
     }
 
-    // The value has been converted to the column's type already.
+    // The value has been converted to the column's type already. The key index
+    // and the sort ranks follow: an unchanged value keeps both.
     void set(size_t i, const QVariant &v)
     {
         if (deferred) held[i] = 1;
-        nulls[i] = isNullValue(v) ? 1 : 0;
-        switch (type) {
-        case FieldType::Integer:
-        case FieldType::Counter: nums[i] = nulls[i] ? 0 : v.toLongLong(); break;
-        case FieldType::Money: nums[i] = nulls[i] ? 0 : v.value<Money>().units(); break;
-        case FieldType::Date: nums[i] = nulls[i] ? 0 : v.toDate().toJulianDay(); break;
-        case FieldType::Bool: nums[i] = nulls[i] ? 0 : (v.toBool() ? 1 : 0); break;
-        case FieldType::Binary: blobs[i] = nulls[i] ? QByteArray() : v.toByteArray(); break;
-        default: texts[i] = nulls[i] ? QString() : v.toString(); break;
+        const bool null = isNullValue(v);
+        if (type == FieldType::Binary) {
+            nulls[i] = null ? 1 : 0;
+            blobs[i] = null ? QByteArray() : v.toByteArray();
+            return;
         }
+        if (usesNumbers(type)) {
+            const int64_t n = null ? 0 : number(v);
+            if (nulls[i] == (null ? 1 : 0) && nums[i] == n) return;
+            unindex(i);
+            nulls[i] = null ? 1 : 0;
+            nums[i] = n;
+            index(i);
+        } else {
+            QString t = null ? QString() : v.toString();
+            if (nulls[i] == (null ? 1 : 0) && texts[i] == t) return;
+            nulls[i] = null ? 1 : 0;
+            texts[i] = std::move(t);
+        }
+        ranks.clear();
     }
 
     // Appends the value of a result column; false when the stored value does not
@@ -186,9 +199,8 @@ struct StoredColumn {
     }
 
     // The first live row whose value equals key (already converted to the
-    // column's type), or -1. Numbers are looked up through an index that is
-    // built on first use and again whenever the dataset's version moves on.
-    int firstRowWith(const QVariant &key, const std::vector<uint8_t> &deleted, uint64_t version) const
+    // column's type), or -1. Numbers are looked up in the key index.
+    int firstRowWith(const QVariant &key, const std::vector<uint8_t> &deleted) const
     {
         if (type == FieldType::Binary) return -1;   // bytes are no key
         if (!usesNumbers(type)) {
@@ -197,25 +209,74 @@ struct StoredColumn {
                 if (!deleted[p] && !nulls[p] && texts[p] == k) return int(p);
             return -1;
         }
-        if (m_keyVersion != version || !m_keyRows) {
-            m_keyRows = std::make_unique<QHash<int64_t, int>>();
-            m_keyRows->reserve(qsizetype(deleted.size()));
-            for (size_t p = 0; p < deleted.size(); ++p)
-                if (!deleted[p] && !nulls[p] && !m_keyRows->contains(nums[p])) m_keyRows->insert(nums[p], int(p));
-            m_keyVersion = version;
-        }
-        return m_keyRows->value(numberOf(key), -1);
+        int found = -1;
+        rowsWith(number(key), deleted, [&found](int p) { found = p; return false; });
+        return found;
     }
+
+    // How a number column keeps a value of its type.
+    int64_t number(const QVariant &value) const
+    {
+        if (type == FieldType::Money) return value.value<Money>().units();
+        if (type == FieldType::Date) return value.toDate().toJulianDay();
+        if (type == FieldType::Bool) return value.toBool() ? 1 : 0;
+        return value.toLongLong();
+    }
+
+    // Calls take(row) for each live row holding the number, in stored order, while it returns true.
+    template<typename Take>
+    void rowsWith(int64_t number, const std::vector<uint8_t> &deleted, Take take) const
+    {
+        const std::vector<int> &rows = keyIndex();
+        for (auto it = std::lower_bound(rows.begin(), rows.end(), std::pair(number, 0), Before{this});
+             it != rows.end() && nums[size_t(*it)] == number; ++it)
+            if (!deleted[size_t(*it)] && !take(*it)) return;
+    }
+
+    // Sort keys of a text column: equal texts (but for case) share a rank, ranks
+    // follow the program's order of texts, 0 is no value. Worked out once and
+    // kept until a value changes.
+    mutable std::vector<uint32_t> ranks;
 
 private:
-    int64_t numberOf(const QVariant &key) const
+    // Orders rows by number, then by place: a row's entry is found by a binary search.
+    struct Before {
+        const StoredColumn *c;
+        bool operator()(int a, std::pair<int64_t, int> b) const
+        {
+            const int64_t n = c->nums[size_t(a)];
+            return n < b.first || (n == b.first && a < b.second);
+        }
+    };
+
+    // The rows holding a number (deleted ones too), by number: built on first use,
+    // then kept up to date by set.
+    const std::vector<int> &keyIndex() const
     {
-        if (type == FieldType::Money) return key.value<Money>().units();
-        if (type == FieldType::Date) return key.toDate().toJulianDay();
-        return key.toLongLong();
+        if (!m_indexed) {
+            m_byNumber.clear();
+            for (size_t p = 0; p < nulls.size(); ++p)
+                if (!nulls[p]) m_byNumber.push_back(int(p));
+            std::sort(m_byNumber.begin(), m_byNumber.end(), [this](int a, int b) {
+                return nums[size_t(a)] < nums[size_t(b)] || (nums[size_t(a)] == nums[size_t(b)] && a < b);
+            });
+            m_indexed = true;
+        }
+        return m_byNumber;
+    }
+    void unindex(size_t i)
+    {
+        if (!m_indexed || nulls[i]) return;
+        const auto at = std::lower_bound(m_byNumber.begin(), m_byNumber.end(), std::pair(nums[i], int(i)), Before{this});
+        if (at != m_byNumber.end() && size_t(*at) == i) m_byNumber.erase(at);
+    }
+    void index(size_t i)
+    {
+        if (!m_indexed || nulls[i]) return;
+        m_byNumber.insert(std::lower_bound(m_byNumber.begin(), m_byNumber.end(), std::pair(nums[i], int(i)), Before{this}), int(i));
     }
 
-    mutable std::unique_ptr<QHash<int64_t, int>> m_keyRows;
-    mutable uint64_t m_keyVersion = 0;
+    mutable std::vector<int> m_byNumber;
+    mutable bool m_indexed = false;
 };
 

@@ -3,10 +3,12 @@
 #include "data/FieldValue.h"
 #include "data/FilterText.h"
 #include "data/RowView.h"
+#include "data/SortKeys.h"
 #include "data/Statement.h"
 #include "platform/AppError.h"
 #include <QFile>
 #include <algorithm>
+#include <unordered_map>
 
 // ---- Field ----
 
@@ -95,7 +97,6 @@ void Dataset::clearStore()
     m_deleted.clear();
     m_view.clear();
     m_current = -1;
-    bumpVersion();
 }
 
 int Dataset::addStoredField(const FieldInfo &field)
@@ -179,6 +180,10 @@ bool Dataset::typeExpressionColumn(int i, int kind)
 
 void Dataset::reserveRows(size_t rows)
 {
+    // Room for the rows a user adds later too: growing a column past its room
+    // moves every value of it, which a large register would feel on "Добавить".
+    // Room not written to costs no memory.
+    rows += rows / 16 + 64;
     for (auto &c : m_columns) {
         c->nulls.reserve(rows);
         if (usesNumbers(c->type)) c->nums.reserve(rows);
@@ -194,7 +199,6 @@ int64_t Dataset::rowId(int physicalRow) const { return m_rowIds.at(physicalRow);
 void Dataset::setCounter(int physicalRow, int fieldIndex, int64_t value)
 {
     m_columns.at(fieldIndex)->set(size_t(physicalRow), QVariant(int(value)));
-    bumpVersion();   // the key lookups read the column again
 }
 void Dataset::setRowId(int physicalRow, int64_t id) { m_rowIds.at(physicalRow) = id; }
 
@@ -316,16 +320,64 @@ QVariant Dataset::cellValue(int physical, int fieldIndex) const
         const StoredColumn &c = *m_columns[fieldIndex];
         return c.holds(size_t(physical)) ? c.get(size_t(physical)) : readDeferred(physical, fieldIndex);
     }
-    const Dataset *src = f.lookupSource.data();
-    if (!src || !src->active()) return QVariant();
-    if (f.lookupKeyField < 0 || f.lookupResultField < 0) {
-        f.lookupKeyField = src->fieldIndex(f.lookupKeyName);
-        f.lookupResultField = src->fieldIndex(f.lookupResultName);
-        if (f.lookupKeyField < 0 || f.lookupResultField < 0) return QVariant();
-    }
+    const Dataset *src = lookupSourceOf(f);
+    if (!src) return QVariant();
     const QVariant key = m_columns[f.keyField]->get(size_t(physical));
     const int row = src->findByKey(f.lookupKeyField, key);
     return row < 0 ? QVariant() : src->cellValue(row, f.lookupResultField);
+}
+
+const Dataset *Dataset::lookupSourceOf(const FieldInfo &f)
+{
+    const Dataset *src = f.lookupSource.data();
+    if (!src || !src->active()) return nullptr;
+    if (f.lookupKeyField < 0 || f.lookupResultField < 0) {
+        f.lookupKeyField = src->fieldIndex(f.lookupKeyName);
+        f.lookupResultField = src->fieldIndex(f.lookupResultName);
+    }
+    return f.lookupKeyField < 0 || f.lookupResultField < 0 ? nullptr : src;
+}
+
+// The sort keys of a lookup field from the source's rows: each key's value (from
+// the first live row holding it, as findByKey finds it) is ranked once, and the
+// rows take the rank of their key.
+std::vector<uint32_t> Dataset::lookupRanks(int field, const std::vector<int> &rows) const
+{
+    const FieldInfo &f = m_fields[size_t(field)];
+    const Dataset *src = lookupSourceOf(f);
+    std::vector<uint32_t> ranks(rows.size(), 0);
+    if (!src) return ranks;
+    const StoredColumn &key = *m_columns[size_t(f.keyField)];
+    const bool sameNumbers = f.lookupKeyField < src->m_storedCount && usesNumbers(key.type)
+                             && src->m_fields[size_t(f.lookupKeyField)].type == key.type;
+    if (!sameNumbers) {
+        // Keys that need converting go the way cellValue goes, row by row.
+        SortKeys::DistinctTexts texts;
+        std::vector<uint32_t> ids(rows.size(), UINT32_MAX);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QVariant v = cellValue(rows[i], field);
+            if (!isNullValue(v)) ids[i] = texts.id(v.toString());
+        }
+        const std::vector<uint32_t> rank = SortKeys::rankTexts(texts.distinct());
+        for (size_t i = 0; i < rows.size(); ++i) ranks[i] = ids[i] == UINT32_MAX ? 0 : rank[ids[i]];
+        return ranks;
+    }
+    const StoredColumn &sourceKey = *src->m_columns[size_t(f.lookupKeyField)];
+    std::unordered_map<int64_t, uint32_t> idOfKey;   // UINT32_MAX: the key's row shows no value
+    SortKeys::DistinctTexts texts;
+    for (size_t p = 0; p < src->m_deleted.size(); ++p) {
+        if (src->m_deleted[p] || sourceKey.nulls[p] || idOfKey.count(sourceKey.nums[p])) continue;
+        const QVariant v = src->cellValue(int(p), f.lookupResultField);
+        idOfKey.emplace(sourceKey.nums[p], isNullValue(v) ? UINT32_MAX : texts.id(v.toString()));
+    }
+    const std::vector<uint32_t> rank = SortKeys::rankTexts(texts.distinct());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const size_t p = size_t(rows[i]);
+        if (key.nulls[p]) continue;
+        const auto at = idOfKey.find(key.nums[p]);
+        if (at != idOfKey.end() && at->second != UINT32_MAX) ranks[i] = rank[at->second];
+    }
+    return ranks;
 }
 
 QVariant Dataset::lookupValue(const QString &keyField, const QVariant &key, const QString &resultField) const
@@ -351,7 +403,7 @@ int Dataset::findByKey(int fieldIndex, const QVariant &key) const
 {
     if (!active() || isNullValue(key) || fieldIndex < 0 || fieldIndex >= m_storedCount) return -1;
     const StoredColumn &c = *m_columns[fieldIndex];
-    return c.firstRowWith(usesNumbers(c.type) ? FieldValue::convert(m_fields[fieldIndex], key) : key, m_deleted, m_version);
+    return c.firstRowWith(usesNumbers(c.type) ? FieldValue::convert(m_fields[fieldIndex], key) : key, m_deleted);
 }
 
 // ---- view: master link, filter, order ----
@@ -386,7 +438,8 @@ void Dataset::rebuildView()
 
 ViewRows Dataset::viewRows() const
 {
-    return ViewRows{m_fields, m_columns, m_deleted, [this](int p, int f) { return cellValue(p, f); }};
+    return ViewRows{m_fields, m_columns, m_deleted, [this](int p, int f) { return cellValue(p, f); },
+                    [this](int f, const std::vector<int> &rows) { return lookupRanks(f, rows); }};
 }
 
 void Dataset::resetView(int keepPhysical)
@@ -573,6 +626,20 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
     QVariant wanted;
     try { wanted = FieldValue::convert(m_fields[f], value); } catch (const AppError &) { return false; }
     const bool wantNull = isNullValue(wanted);
+    if (f < m_storedCount && usesNumbers(m_fields[f].type) && !wantNull) {
+        // Numbers are compared as kept: a number field is found in a large register at once.
+        const StoredColumn &c = *m_columns[size_t(f)];
+        const int64_t n = c.number(wanted);
+        for (size_t i = 0; i < m_view.size(); ++i) {
+            const size_t p = size_t(m_view[i]);
+            if (!c.nulls[p] && c.nums[p] == n) {
+                moveTo(int(i));
+                m_bof = m_eof = false;
+                return true;
+            }
+        }
+        return false;
+    }
     for (size_t i = 0; i < m_view.size(); ++i) {
         const QVariant v = cellValue(m_view[i], f);
         if (wantNull ? isNullValue(v) : (!isNullValue(v) && v == wanted)) {
@@ -610,7 +677,6 @@ void Dataset::startInsert(int viewPos)
     m_editPhysical = p;
     m_current = viewPos;
     m_bof = m_eof = false;
-    bumpVersion();
     setState(State::Insert);
     emit currentChanged(m_current);
 }
@@ -639,14 +705,12 @@ void Dataset::setCurrentValue(int fieldIndex, const QVariant &value)
     if (f.readOnly())
         throw AppError(FieldValue::fieldError(f, QStringLiteral("значение нельзя изменить.")));
     m_columns[fieldIndex]->set(size_t(m_editPhysical), FieldValue::convert(f, value));
-    bumpVersion();
     emit rowChanged(m_current);
 }
 
 void Dataset::removeFromView(int physical)
 {
     m_deleted[physical] = 1;
-    bumpVersion();
     const auto it = std::find(m_view.begin(), m_view.end(), physical);
     if (it == m_view.end()) return;
     const int pos = int(it - m_view.begin());
@@ -665,7 +729,6 @@ void Dataset::restoreBackup()
         if (back != m_view.end()) m_current = int(back - m_view.begin());
     } else if (m_state == State::Edit) {
         for (int i = 0; i < m_storedCount; ++i) m_columns[i]->set(size_t(m_editPhysical), m_backup[size_t(i)]);
-        bumpVersion();
         emit rowChanged(m_current);
     }
     releaseDeferred(m_editPhysical);
@@ -697,7 +760,6 @@ void Dataset::post()
     m_backup.clear();
     const int stored = m_editPhysical;
     m_editPhysical = -1;
-    bumpVersion();
     setState(State::Browse);
     placeInOrder(stored);
     emit rowChanged(m_current);

@@ -195,10 +195,12 @@ private:
     int newPhysicalRow();
     void restoreBackup();
     void releaseDeferred(int physical);
-    void bumpVersion() { ++m_version; }
     void reloadRows();
     void setState(State s);
     int currentPhysical() const;
+    // A lookup field's source with its key and result fields resolved; null when it cannot be read.
+    static const Dataset *lookupSourceOf(const FieldInfo &f);
+    std::vector<uint32_t> lookupRanks(int field, const std::vector<int> &rows) const;
     // The first row of all rows whose field equals key: a physical index or -1.
     int findByKey(int fieldIndex, const QVariant &key) const;
     void startInsert(int viewPos);
@@ -231,8 +233,6 @@ private:
     int m_detailField = -1;
     QString m_masterFieldName, m_detailFieldName;
     std::vector<std::pair<QString, FieldInfo>> m_pendingLookups;   // resolved at open
-
-    uint64_t m_version = 0;
 };
 
 // A table dataset: the rows of one table, written back on post and delete.

@@ -1,6 +1,7 @@
 #include "data/RowView.h"
 #include "data/ColumnStore.h"
 #include "data/FieldValue.h"
+#include "data/SortKeys.h"
 #include "data/TextCompare.h"
 #include "platform/AppError.h"
 #include <algorithm>
@@ -11,6 +12,7 @@ struct RowView::Wanted {
     qlonglong linkNumber = 0;
     QString linkText;
     std::optional<QVariant> filter;   // the filter text as the field's type; none: compared as stored text
+    std::optional<int64_t> filterNumber;   // the same, as a number column keeps it
 };
 
 std::vector<int> RowView::build(const ViewRows &rows) const
@@ -21,17 +23,73 @@ std::vector<int> RowView::build(const ViewRows &rows) const
     if (filterField >= 0) {
         try {
             wanted.filter = FieldValue::convert(rows.fields[size_t(filterField)], filterValue);
+            const FieldInfo &f = rows.fields[size_t(filterField)];
+            if (f.type != FieldType::Lookup && usesNumbers(f.type) && !isNullValue(*wanted.filter))
+                wanted.filterNumber = rows.columns[size_t(filterField)]->number(*wanted.filter);
         } catch (const AppError &) {
         }
     }
     std::vector<int> view;
-    view.reserve(rows.deleted.size());
-    for (size_t p = 0; p < rows.deleted.size(); ++p)
-        if (!rows.deleted[p] && linkAccepts(rows, wanted, int(p)) && filterAccepts(rows, wanted, int(p)))
-            view.push_back(int(p));
-    if (!sortFields.empty())
-        std::stable_sort(view.begin(), view.end(), [&](int a, int b) { return compare(rows, a, b) < 0; });
+    const StoredColumn *link = linked && linkField >= 0 ? rows.columns[size_t(linkField)].get() : nullptr;
+    if (link && usesNumbers(link->type) && !isNullValue(linkValue)) {
+        // A detail shows a few rows of many: they come from the link column's key index.
+        link->rowsWith(wanted.linkNumber, rows.deleted, [&](int p) {
+            if (filterAccepts(rows, wanted, p)) view.push_back(p);
+            return true;
+        });
+    } else {
+        view.reserve(rows.deleted.size());
+        for (size_t p = 0; p < rows.deleted.size(); ++p)
+            if (!rows.deleted[p] && linkAccepts(rows, wanted, int(p)) && filterAccepts(rows, wanted, int(p)))
+                view.push_back(int(p));
+    }
+    if (!sortFields.empty()) sortView(rows, view);
     return view;
+}
+
+// A few rows are compared directly; many are ordered by sort keys, one stable
+// pass per field from the last to the first, never comparing two texts.
+void RowView::sortView(const ViewRows &rows, std::vector<int> &view) const
+{
+    if (view.size() <= 64) {
+        std::stable_sort(view.begin(), view.end(), [&](int a, int b) { return compare(rows, a, b) < 0; });
+        return;
+    }
+    for (auto f = sortFields.rbegin(); f != sortFields.rend(); ++f) sortByField(rows, *f, view);
+}
+
+void RowView::sortByField(const ViewRows &rows, int field, std::vector<int> &view) const
+{
+    const FieldInfo &info = rows.fields[size_t(field)];
+    std::vector<uint64_t> keys(view.size());
+    if (info.type != FieldType::Lookup && usesNumbers(info.type)) {
+        const StoredColumn &c = *rows.columns[size_t(field)];
+        bool anyNull = false;
+        for (size_t i = 0; i < view.size(); ++i) {
+            keys[i] = uint64_t(c.nums[size_t(view[i])]) ^ (uint64_t(1) << 63);   // signed order as unsigned
+            anyNull = anyNull || c.nulls[size_t(view[i])];
+        }
+        SortKeys::stableSortBy(view, keys);
+        if (anyNull) std::stable_partition(view.begin(), view.end(), [&c](int p) { return c.nulls[size_t(p)] != 0; });
+        return;
+    }
+    if (info.type == FieldType::Text) {
+        const std::vector<uint32_t> &ranks = SortKeys::textRanks(*rows.columns[size_t(field)]);
+        for (size_t i = 0; i < view.size(); ++i) keys[i] = ranks[size_t(view[i])];
+    } else if (info.type == FieldType::Lookup && rows.lookupRanks) {
+        const std::vector<uint32_t> ranks = rows.lookupRanks(field, view);
+        std::copy(ranks.begin(), ranks.end(), keys.begin());
+    } else {
+        // Compared as the texts of their values, as compare does.
+        SortKeys::DistinctTexts texts;
+        for (size_t i = 0; i < view.size(); ++i) {
+            const QVariant v = rows.value(view[i], field);
+            keys[i] = isNullValue(v) ? UINT64_MAX : texts.id(v.toString());
+        }
+        const std::vector<uint32_t> rank = SortKeys::rankTexts(texts.distinct());
+        for (uint64_t &k : keys) k = k == UINT64_MAX ? 0 : rank[size_t(k)];
+    }
+    SortKeys::stableSortBy(view, keys);
 }
 
 size_t RowView::position(const ViewRows &rows, const std::vector<int> &view, int physical) const
@@ -57,6 +115,16 @@ bool RowView::filterAccepts(const ViewRows &rows, const Wanted &wanted, int phys
 {
     if (filterField < 0) return true;
     const FieldInfo &f = rows.fields[size_t(filterField)];
+    // Stored values are compared as kept, without reading them as values.
+    if (f.type == FieldType::Text) {
+        const StoredColumn &c = *rows.columns[size_t(filterField)];
+        const QString &t = c.texts[size_t(physical)];
+        return !c.nulls[size_t(physical)] && !t.isNull() && t == filterValue;
+    }
+    if (wanted.filterNumber) {
+        const StoredColumn &c = *rows.columns[size_t(filterField)];
+        return !c.nulls[size_t(physical)] && c.nums[size_t(physical)] == *wanted.filterNumber;
+    }
     const QVariant v = rows.value(physical, filterField);
     if (isNullValue(v)) return false;
     if (f.type == FieldType::Text || f.type == FieldType::Lookup)

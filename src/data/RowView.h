@@ -10,12 +10,15 @@ struct StoredColumn;
 
 // The rows a view is built over: the fields, one stored column per stored
 // field (in field order), the deleted marks, and a reader of any field's value
-// (lookup fields are computed, not stored).
+// (lookup fields are computed, not stored). lookupRanks, when given, works out
+// the sort keys of a lookup field for these rows from the source's values
+// (as SortKeys::rankTexts ranks them); otherwise they come from value.
 struct ViewRows {
     const std::vector<FieldInfo> &fields;
     const std::vector<std::unique_ptr<StoredColumn>> &columns;
     const std::vector<uint8_t> &deleted;
     std::function<QVariant(int physical, int field)> value;
+    std::function<std::vector<uint32_t>(int field, const std::vector<int> &rows)> lookupRanks = {};
 };
 
 // Which rows a dataset shows, and in what order: rows not deleted, whose link
@@ -40,4 +43,6 @@ private:
     bool linkAccepts(const ViewRows &rows, const Wanted &wanted, int physical) const;
     bool filterAccepts(const ViewRows &rows, const Wanted &wanted, int physical) const;
     int compare(const ViewRows &rows, int a, int b) const;
+    void sortView(const ViewRows &rows, std::vector<int> &view) const;
+    void sortByField(const ViewRows &rows, int field, std::vector<int> &view) const;
 };

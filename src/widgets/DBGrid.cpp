@@ -73,7 +73,7 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(t
     });
     connect(m_header, &QHeaderView::sectionMoved, this, [this] { updateFrozenGeometry(); });
     connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
-        if (!m_settingRows) m_frozen->setRowHeight(row, size);   // one row resized by the user
+        m_frozen->setRowHeight(row, size);   // one row resized by the user
     });
     connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
@@ -155,11 +155,17 @@ int DBGrid::rowHeight() const { return verticalHeader()->defaultSectionSize(); }
 
 void DBGrid::setRowHeight(int pixels)
 {
-    // Every row reports its new height; the overlay gets the same default instead of row by row.
-    m_settingRows = true;
-    for (QTableView *v : {m_frozen, static_cast<QTableView *>(this)})
-        v->verticalHeader()->setDefaultSectionSize(pixels);
-    m_settingRows = false;
+    // The header would report every row's new height, one signal a row: a large
+    // register would wait for them. The views are told once instead.
+    for (QTableView *v : {m_frozen, static_cast<QTableView *>(this)}) {
+        {
+            const QSignalBlocker quiet(v->verticalHeader());
+            v->verticalHeader()->setDefaultSectionSize(pixels);
+        }
+        QMetaObject::invokeMethod(v, "updateGeometries");
+        v->verticalHeader()->viewport()->update();
+        v->viewport()->update();
+    }
 }
 
 int DBGrid::selectedColumn() const

@@ -73,7 +73,6 @@ private:
     bool m_keyboardDelete = true;
     bool m_frozenOn = false;
     bool m_following = false;
-    bool m_settingRows = false;
     QString m_searchText;
     QElapsedTimer m_searchTimer;
 };

@@ -1,6 +1,7 @@
 #include "data/ColumnStore.h"
 #include "support/QtPrinters.h"
 #include "support/TestDatabase.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,13 +116,11 @@ TEST(ColumnStore, FirstRowWithSkipsDeletedAndNoValueRows)
         numbers.set(numbers.nulls.size() - 1, v);
     }
     std::vector<uint8_t> deleted(5, 0);
-    EXPECT_EQ(numbers.firstRowWith(5, deleted, 1), 0);
-    EXPECT_EQ(numbers.firstRowWith(8, deleted, 1), -1);
-    EXPECT_EQ(numbers.firstRowWith(0, deleted, 1), -1);   // the row without a value
+    EXPECT_EQ(numbers.firstRowWith(5, deleted), 0);
+    EXPECT_EQ(numbers.firstRowWith(8, deleted), -1);
+    EXPECT_EQ(numbers.firstRowWith(0, deleted), -1);   // the row without a value
     deleted[0] = 1;
-    numbers.set(4, 11);
-    EXPECT_EQ(numbers.firstRowWith(5, deleted, 2), 2);    // a new version reads the rows again
-    EXPECT_EQ(numbers.firstRowWith(11, deleted, 2), 4);
+    EXPECT_EQ(numbers.firstRowWith(5, deleted), 2);
 
     StoredColumn texts = columnOf(FieldType::Text, 20);
     for (const char *t : {"Тверь", "Клин", "Тверь"}) {
@@ -129,18 +128,48 @@ TEST(ColumnStore, FirstRowWithSkipsDeletedAndNoValueRows)
         texts.set(texts.nulls.size() - 1, QString::fromUtf8(t));
     }
     std::vector<uint8_t> firstGone{1, 0, 0};
-    EXPECT_EQ(texts.firstRowWith(QStringLiteral("Тверь"), firstGone, 1), 2);
-    EXPECT_EQ(texts.firstRowWith(QStringLiteral("тверь"), firstGone, 1), -1);
+    EXPECT_EQ(texts.firstRowWith(QStringLiteral("Тверь"), firstGone), 2);
+    EXPECT_EQ(texts.firstRowWith(QStringLiteral("тверь"), firstGone), -1);
 
     StoredColumn bytes = columnOf(FieldType::Binary);
     bytes.pushNull();
     bytes.set(0, QByteArray("Тверь"));
-    EXPECT_EQ(bytes.firstRowWith(QByteArray("Тверь"), {0}, 1), -1);
+    EXPECT_EQ(bytes.firstRowWith(QByteArray("Тверь"), {0}), -1);
 
     StoredColumn dates = columnOf(FieldType::Date);
     dates.pushNull();
     dates.set(0, QDate(2027, 6, 1));
-    EXPECT_EQ(dates.firstRowWith(QDate(2027, 6, 1), {0}, 1), 0);
+    EXPECT_EQ(dates.firstRowWith(QDate(2027, 6, 1), {0}), 0);
+}
+
+// The key index is built by the first lookup and then follows every write, row by row.
+TEST(ColumnStore, KeyIndexFollowsWrites)
+{
+    StoredColumn numbers = columnOf(FieldType::Integer);
+    std::vector<uint8_t> deleted;
+    auto append = [&](const QVariant &v) {
+        numbers.pushNull();
+        deleted.push_back(0);
+        numbers.set(numbers.nulls.size() - 1, v);
+    };
+    for (int v : {5, 7, 5, 9}) append(v);
+    ASSERT_EQ(numbers.firstRowWith(5, deleted), 0);   // the index is built here
+    struct Step { const char *what; std::function<void()> write; std::vector<std::pair<int, int>> found; };
+    const Step steps[] = {
+        {"a row changed", [&] { numbers.set(0, 8); }, {{5, 2}, {8, 0}, {7, 1}}},
+        {"changed back", [&] { numbers.set(0, 5); }, {{5, 0}, {8, -1}}},
+        {"a value cleared", [&] { numbers.set(0, QVariant()); }, {{5, 2}, {0, -1}}},
+        {"a row appended", [&] { append(4); }, {{4, 4}, {9, 3}}},
+        {"an appended row given the key of an earlier one", [&] { append(7); }, {{7, 1}}},
+        {"the earlier one deleted", [&] { deleted[1] = 1; }, {{7, 5}}},
+        {"the same value written again", [&] { numbers.set(5, 7); }, {{7, 5}}},
+        {"a row given the key of a later one", [&] { numbers.set(0, 9); }, {{9, 0}}},
+    };
+    for (const Step &step : steps) {
+        step.write();
+        for (const auto &[key, row] : step.found)
+            EXPECT_EQ(numbers.firstRowWith(key, deleted), row) << step.what << ": key " << key;
+    }
 }
 
 TEST(ColumnStore, IsoDatesAsJulianDays)

@@ -2,10 +2,12 @@
 #include "support/TestDatabase.h"
 #include "data/Dataset.h"
 #include "data/Query.h"
+#include "data/TextCompare.h"
 #include "platform/AppError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -498,4 +500,96 @@ TEST(Dataset, ReadOnlyFile)
     t.fieldByName("IDTown").setInteger(2);
     EXPECT_THROW(t.post(), AppError);
     EXPECT_EQ(t.recordCount(), 1);
+}
+
+// The key index is kept by every write, never read again: a key is found (or not) at once
+// after an edit, an insert, a delete, a cancelled edit or insert and a post the file refused.
+TEST(Dataset, KeyLookupsFollowEveryWrite)
+{
+    TestDatabase db;
+    db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Тверь'), (2, 'Клин'), (3, 'Дубна')");
+    db.exec("CREATE TRIGGER NoTown99 BEFORE UPDATE ON SprTown WHEN NEW.IDTown = 99 BEGIN SELECT RAISE(ABORT, 'нет'); END");
+    Table town(db.connection, "SprTown");
+    town.open();
+    auto name = [&](int id) { return town.lookupValue("IDTown", id, "NameTown").toString(); };
+    ASSERT_EQ(name(2), QStringLiteral("Клин"));   // the index is made here
+    auto changeId = [&](int from, int to) {
+        ASSERT_TRUE(town.locate("IDTown", from));
+        town.edit();
+        town.fieldByName("IDTown").setInteger(to);
+    };
+    auto add = [&](int id, const QString &text) {
+        town.append();
+        town.fieldByName("IDTown").setInteger(id);
+        town.fieldByName("NameTown").setString(text);
+    };
+    struct Step { const char *what; std::function<void()> act; std::vector<std::pair<int, QString>> names; };
+    const Step steps[] = {
+        {"an edit", [&] { changeId(2, 5); town.post(); }, {{5, "Клин"}, {2, ""}}},
+        {"an insert", [&] { add(7, "Дмитров"); town.post(); }, {{7, "Дмитров"}}},
+        {"a delete", [&] { ASSERT_TRUE(town.locate("IDTown", 1)); town.deleteRecord(); }, {{1, ""}, {7, "Дмитров"}}},
+        {"a cancelled edit", [&] { changeId(5, 8); town.cancel(); }, {{5, "Клин"}, {8, ""}}},
+        {"a cancelled insert", [&] { add(4, "Ржев"); town.cancel(); }, {{4, ""}}},
+        {"a refused post", [&] { changeId(3, 99); EXPECT_THROW(town.post(), AppError); }, {{3, "Дубна"}, {99, ""}}},
+        {"a key taken over by a new row", [&] { add(5, "Клин-2"); town.post(); changeId(5, 6); town.post(); },
+         {{5, "Клин-2"}, {6, "Клин"}}},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        for (const auto &[id, text] : step.names) EXPECT_EQ(name(id), text) << step.what << ": " << id;
+    }
+}
+
+namespace {
+
+// The rows shown are in the order of the field (texts without case, no value first),
+// rows of equal values in the order of their numbers.
+void expectOrderedBy(const Dataset &ds, const QString &field)
+{
+    const QStringList values = columnTexts(ds, field);
+    const QList<int> ids = columnInts(ds, "IDBazaSale");
+    for (int r = 1; r < values.size(); ++r) {
+        const int c = compareText(values[r - 1], values[r]);
+        EXPECT_TRUE(c < 0 || (c == 0 && ids[r - 1] < ids[r]))
+            << field.toStdString() << " at " << r << ": " << values[r - 1].toStdString() << " before " << values[r].toStdString();
+    }
+}
+
+} // namespace
+
+// Sort keys last until what they were made from changes: a renamed town in a lookup
+// and a changed text in a sorted column both reach the next sort (a list long enough to sort by keys).
+TEST(Dataset, SortsFollowChangedValues)
+{
+    TestDatabase db;
+    db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Тверь'), (2, 'клин'), (3, 'Дубна')");
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+            "INSERT INTO BazaSale (IDBazaSale, IDTown, NameType) SELECT i, i % 4, "
+            "CASE i % 5 WHEN 0 THEN NULL WHEN 1 THEN 'Дом' WHEN 2 THEN 'квартира' WHEN 3 THEN 'Комната' ELSE 'дом' END FROM n");
+    Table sale(db.connection, "BazaSale");
+    Table town(db.connection, "SprTown");
+    sale.addLookupField("NewNameTown", "IDTown", &town, "IDTown", "NameTown", 50);
+    town.open();
+    sale.open();
+    auto sortAgain = [&](const QString &field) { sale.setSort({"IDBazaSale"}); sale.setSort({field}); };
+
+    sortAgain("NewNameTown");
+    expectOrderedBy(sale, "NewNameTown");
+    ASSERT_TRUE(town.locate("IDTown", 1));
+    town.edit();
+    town.fieldByName("NameTown").setString(QStringLiteral("Апатиты"));
+    town.post();
+    sortAgain("NewNameTown");
+    expectOrderedBy(sale, "NewNameTown");
+    EXPECT_EQ(sale.value(30, sale.fieldIndex("NewNameTown")).toString(), QStringLiteral("Апатиты"));   // after the 30 without a town
+
+    sortAgain("NameType");
+    ASSERT_TRUE(sale.locate("IDBazaSale", 42));
+    sale.edit();
+    sale.fieldByName("NameType").setString(QStringLiteral("Акр"));
+    sale.post();
+    EXPECT_EQ(sale.value(24, sale.fieldIndex("IDBazaSale")).toInt(), 42);   // after the 24 without a type
+    sortAgain("NameType");
+    expectOrderedBy(sale, "NameType");
+    EXPECT_EQ(sale.value(24, sale.fieldIndex("IDBazaSale")).toInt(), 42);
 }

@@ -103,3 +103,58 @@ TEST(RowView, DeletedRowsAreNeverShown)
     both.filterValue = "Дом";
     EXPECT_EQ(rows.shown(both), std::vector<int>({2}));
 }
+
+namespace {
+
+// Enough rows that a sort goes by sort keys: numbers below and above zero, texts
+// in both cases with "ё", empty and missing values, a lookup with gaps.
+struct ManyRows : FiveRows {
+    QStringList manyTowns;
+    ManyRows()
+    {
+        fields.clear();
+        columns.clear();
+        const QStringList words{"дом", "Дом", "ёлка", "Елка", "еж", "", "квартира", "Квартира", "Ёж", "я"};
+        const QStringList townNames{"Тверь", "Клин", "", "тверь", "Ёлкино"};
+        QVariantList kinds, names, prices;
+        for (int p = 0; p < 300; ++p) {
+            kinds << (p % 11 == 0 ? QVariant() : QVariant((p * 37) % 23 - 11));
+            names << (p % 13 == 0 ? QVariant() : QVariant(words[(p * 7) % words.size()]));
+            prices << (p % 17 == 0 ? QVariant() : money(int64_t((p * 7919) % 401 - 200) * 1000000000));
+            manyTowns << (p % 7 == 0 ? QString() : townNames[(p * 3) % townNames.size()]);
+        }
+        add("Kind", FieldType::Integer, kinds);
+        add("Name", FieldType::Text, names);
+        add("Price", FieldType::Money, prices);
+        add("Since", FieldType::Date, QVariantList(300));
+        fields.push_back(FieldInfo::stored("Town", FieldType::Lookup, 20));
+        deleted.assign(300, 0);
+    }
+    ViewRows viewRows() const
+    {
+        return ViewRows{fields, columns, deleted, [this](int p, int f) {
+                            return fields[size_t(f)].type == FieldType::Lookup ? QVariant(manyTowns[p])
+                                                                               : columns[size_t(f)]->get(size_t(p));
+                        }};
+    }
+};
+
+} // namespace
+
+// A large view is ordered by sort keys, a stored row is placed by comparing it with its
+// neighbours: both must agree, or a stored row would jump to another place than a sort gives.
+TEST(RowView, SortKeysAgreeWithComparing)
+{
+    ManyRows rows;
+    const std::vector<std::vector<int>> sorts{{Kind}, {Name}, {Price}, {Town}, {Name, Kind}, {Town, Price, Name}};
+    for (const std::vector<int> &fields : sorts) {
+        const RowView view = sortedBy(fields);
+        const std::vector<int> shown = view.build(rows.viewRows());
+        ASSERT_EQ(shown.size(), 300u);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            std::vector<int> others = shown;
+            others.erase(others.begin() + long(i));
+            ASSERT_EQ(view.position(rows.viewRows(), others, shown[i]), i) << "sort " << fields.front() << ", row " << shown[i];
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -201,4 +202,37 @@ TEST(DBGrid, ColumnLayoutOperations)
     EXPECT_EQ(f.grid.width(0), 77);
     f.grid.setRowHeight(22);
     EXPECT_EQ(f.grid.rowHeight(), 22);
+}
+
+// A new row height reaches every row of both views, and the scroll range follows as if the grid had been made so.
+TEST(DBGrid, RowHeightReachesEveryRowAndTheScrollRange)
+{
+    TestDatabase db;
+    QStringList values;
+    for (int i = 1; i <= 60; ++i) values << QStringLiteral("(%1, 'Город %1')").arg(i);
+    db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES " + values.join(','));
+    Table towns{db.connection, "SprTown"};
+    towns.open();
+    auto makeGrid = [&](DBGrid &grid) {
+        grid.setDataset(&towns);
+        grid.setColumns({column("IDTown", "Код", 40), column("NameTown", "Город")});
+        grid.setFrozenFirstColumn(true);
+        grid.resize(400, 300);
+        grid.show();
+        QApplication::processEvents();
+    };
+    DBGrid changed, madeSo;
+    makeGrid(changed);
+    madeSo.setRowHeight(40);
+    makeGrid(madeSo);
+    changed.setRowHeight(40);
+    QApplication::processEvents();
+    auto *frozen = changed.findChild<QTableView *>();
+    ASSERT_NE(frozen, nullptr);
+    for (int r : {0, 30, 59}) {
+        EXPECT_EQ(changed.verticalHeader()->sectionSize(r), 40) << r;
+        EXPECT_EQ(frozen->rowHeight(r), 40) << r;
+    }
+    EXPECT_EQ(changed.verticalScrollBar()->maximum(), madeSo.verticalScrollBar()->maximum());
+    EXPECT_EQ(frozen->verticalScrollBar()->maximum(), madeSo.findChild<QTableView *>()->verticalScrollBar()->maximum());
 }
