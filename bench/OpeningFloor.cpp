@@ -16,9 +16,12 @@ Timing openingFloor(const QString &databasePath)
     c.open(Connection::connectionTextFor(databasePath));
     static volatile long long touched = 0;   // the values are read, as a dataset reads them
     for (const QString &name : TDMDomlar::openingOrder()) {
-        if (name == "ADOTBazaSprosForObmen") continue;   // the same table as ADOTBazaSpros
+        // The exchange variants are the demands that name an offer, found through the index on that link.
+        const QString sql = name == "ADOTBazaSprosForObmen"
+                                ? "SELECT * FROM BazaSpros WHERE IDBazaSaleForObmen BETWEEN -2147483648 AND 2147483647"
+                                : "SELECT * FROM " + name.mid(4);
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(c.handle(), ("SELECT * FROM " + name.mid(4)).toUtf8().constData(), -1, &st, nullptr);
+        sqlite3_prepare_v2(c.handle(), sql.toUtf8().constData(), -1, &st, nullptr);
         const int n = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW)
             for (int i = 0; i < n; ++i) {
