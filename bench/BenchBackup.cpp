@@ -1,5 +1,6 @@
 // "Сохранить" and "Восстановить" on a large database, beside their floors in the
-// same run: `zip -1` of the same file, and `unzip` of the same archive.
+// same run: `zip -1` of the same file (aim: within 1.3 times), and `unzip` of the
+// same archive (aim: within 2 times).
 //   bench_backup [folder]   (the demo database is made there once and reused)
 #include "BenchSupport.h"
 #include "data/Backup.h"
@@ -43,11 +44,6 @@ void run(const QString &program, const QStringList &arguments)
     }
 }
 
-void report(const char *what, double ours, double floor, double aim)
-{
-    std::printf("%-36s %8.0f ms   floor %8.0f ms   ratio %.2f (aim within %.1f)\n", what, ours, floor, ours / floor, aim);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,13 +61,12 @@ int main(int argc, char **argv)
     const QString floorZip = scratch.filePath("floor.zip"), ourZip = scratch.filePath("ours.zip");
     const QString restoreFolder = scratch.filePath("Data");
     QDir().mkpath(restoreFolder);
-    std::printf("database %s: %.1f MiB\n", qPrintable(database), QFileInfo(database).size() / 1048576.0);
+    Bench::figure("database", QFileInfo(database).size() / 1048576.0, "MiB");
 
     bestMs([&] { run(zip, {"-1", "-q", "-j", floorZip, database}); }, [&] { QFile::remove(floorZip); });   // warms the cache
     const double zipMs = bestMs([&] { run(zip, {"-1", "-q", "-j", floorZip, database}); }, [&] { QFile::remove(floorZip); });
     const double saveMs = bestMs([&] { Backup::saveArchive(dataFolder, ourZip); });
-    std::printf("archive %.1f MiB (zip -1: %.1f MiB)\n", QFileInfo(ourZip).size() / 1048576.0,
-                QFileInfo(floorZip).size() / 1048576.0);
+    Bench::figure("archive size, against zip -1", QFileInfo(ourZip).size() / 1048576.0, "MiB", QFileInfo(floorZip).size() / 1048576.0);
 
     const QString unzipFolder = scratch.filePath("unzipped");
     const double unzipMs = bestMs([&] { run(unzip, {"-o", "-q", ourZip, "-d", unzipFolder}); });
@@ -84,8 +79,8 @@ int main(int argc, char **argv)
         swapMs = double(swap.nsecsElapsed()) / 1e6;
     });
 
-    report("Сохранить (archive and verify)", saveMs, zipMs, 1.3);
-    report("Восстановить (extract, check, swap)", restoreMs, unzipMs, 2.0);
-    std::printf("  of which the swap: %.1f ms\n", swapMs);
+    Bench::figure("Сохранить, archive and verify, against zip -1", saveMs, "ms", zipMs);
+    Bench::figure("Восстановить, extract, check and swap, against unzip", restoreMs, "ms", unzipMs);
+    Bench::figure("Восстановить, of which the swap", swapMs, "ms");
     return 0;
 }

@@ -79,7 +79,7 @@ QString makeFolder(const QString &folder, const QString &demo, int documents, co
     QElapsedTimer t;
     t.start();
     addDocuments(path, documents, picture);
-    std::printf("made %s in %.1f s (%.0f MiB)\n", qPrintable(path), msSince(t) / 1000, QFileInfo(path).size() / 1048576.0);
+    std::fprintf(stderr, "made %s in %.1f s (%.0f MiB)\n", qPrintable(path), msSince(t) / 1000, QFileInfo(path).size() / 1048576.0);
     return path;
 }
 
@@ -133,8 +133,9 @@ void windows(const QString &folder)
         const Table &docs = DMDomlar->table("ADOTDopDocSale");
         qint64 bytes = 0;
         for (int row = 0; row < docs.recordCount(); ++row) bytes += docs.value(row, docs.fieldIndex("DataDopDoc")).toByteArray().size();
-        std::printf("reading the %d pictures of the offer (%.0f MB) from the database: %.0f ms\n", docs.recordCount(),
-                    bytes / 1e6, msSince(t));
+        Bench::figure("reading the pictures of the offer from the database", msSince(t), "ms");
+        Bench::figure("pictures of the offer", docs.recordCount(), "pictures");
+        Bench::figure("bytes of the pictures of the offer", bytes / 1e6, "MB");
 
         t.restart();
         FKardSale->TabDopDoc->BitBtn27Click();
@@ -144,9 +145,9 @@ void windows(const QString &folder)
         if (preview) {
             preview->pageView()->grab();   // the first page painted
             previewMs = msSince(t);
-            std::printf("preview: %d pages, pictures %.0f MiB; resident memory %.0f MiB\n",
-                        preview->prepared().pageCount(), preview->prepared().bytes() / 1048576.0,
-                        Bench::currentMemoryMiB());
+            Bench::figure("preview of the pictures, pages", preview->prepared().pageCount(), "pages");
+            Bench::figure("preview of the pictures, pictures held", preview->prepared().bytes() / 1048576.0, "MiB");
+            Bench::figure("resident memory with the preview", Bench::currentMemoryMiB(), "MiB");
             delete preview;
         }
         card->hide();
@@ -155,10 +156,10 @@ void windows(const QString &folder)
     sales.locate("IDBazaSale", 1);
     t.start();
     FBaza->BitBtn7Click();
-    std::printf("opening the sale card with %d pictured documents: %.0f ms (aim: 150 ms)\n",
-                FKardSale->TabDopDoc->DBGridEh2->model()->rowCount(), cardMs);
-    std::printf("opening one document with its 2 MB picture in the dialog: %.0f ms (aim: 150 ms)\n", dialogMs);
-    std::printf("\"Печать всех изображений\", first page of %d shown: %.0f ms (aim: 300 ms)\n", OnFirstOffer, previewMs);
+    Bench::figure("documents on the sale card", FKardSale->TabDopDoc->DBGridEh2->model()->rowCount(), "documents");
+    Bench::figure("opening the sale card with its pictured documents (aim 150 ms)", cardMs, "ms");
+    Bench::figure("opening one document with its 2 MB picture in the dialog (aim 150 ms)", dialogMs, "ms");
+    Bench::figure("\"Печать всех изображений\", first page shown (aim 300 ms)", previewMs, "ms");
     destroyForms();
 }
 
@@ -176,7 +177,8 @@ int main(int argc, char **argv)
     const int documents = argc > 2 ? QByteArray(argv[2]).toInt() : 2000;
     const QString demo = Bench::demoDatabase(QDir(folder).filePath("demo"), 2000, 2000, 500);
     const QByteArray picture = photograph();
-    std::printf("picture: %.2f MB JPEG; %d documents\n", picture.size() / 1e6, documents);
+    Bench::figure("picture", picture.size() / 1e6, "MB");
+    Bench::figure("documents", documents, "documents");
     const QString with = QDir(folder).filePath(QStringLiteral("with%1").arg(documents));
     const QString without = QDir(folder).filePath(QStringLiteral("without%1").arg(documents));
     makeFolder(with, demo, documents, picture);
@@ -190,9 +192,9 @@ int main(int argc, char **argv)
         a = {std::min(a.ms, x.ms), std::min(a.peakMiB, x.peakMiB), x.beforeMiB};
         b = {std::min(b.ms, y.ms), std::min(b.peakMiB, y.peakMiB), y.beforeMiB};
     }
-    std::printf("DataModuleCreate without pictures: %.0f ms, peak %.1f MiB\n", a.ms, a.peakMiB);
-    std::printf("DataModuleCreate with %d pictures: %.0f ms, peak %.1f MiB (ratio: time %.2f, memory %.2f; aim within 10 %%)\n",
-                documents, b.ms, b.peakMiB, b.ms / a.ms, b.peakMiB / a.peakMiB);
+    // The floors are the same register without the pictures; aim: within 10 %.
+    Bench::figure("DataModuleCreate with pictures", b.ms, "ms", a.ms);
+    Bench::figure("DataModuleCreate with pictures, peak memory", b.peakMiB, "MiB", a.peakMiB);
     windows(with);
     return 0;
 }

@@ -2,6 +2,7 @@
 //   bench_search <program folder with Data/domlar.mde> [screenshot prefix]
 // For each direction: "Искать" with every criterion and with none, against the
 // floor of the same SQL with the same values stepped through the bare SQLite API.
+#include "BenchSupport.h"
 #include "cards/ExchangeTab.h"
 #include "cards/KardSale.h"
 #include "widgets/DBGrid.h"
@@ -80,8 +81,10 @@ void measure(const char *direction, SearchWindow *w, sqlite3 *db)
         const int found = w->result().recordCount();
         int bare = 0;
         const double floor = median([&] { bare = bareRun(db, w->result()); });
-        std::printf("%-9s %-4s criteria: %7d rows  Искать %8.1f ms  floor %8.1f ms  ratio %5.2f%s\n", direction,
-                    all ? "all" : "none", found, ours, floor, ours / floor, bare == found ? "" : "  (row counts differ!)");
+        const QByteArray name = QByteArray(direction) + (all ? ", all criteria" : ", none ticked");
+        if (bare != found) std::fprintf(stderr, "%s: the floor found %d rows, Искать %d\n", name.constData(), bare, found);
+        Bench::figure(QByteArray(name + ", rows found").constData(), found, "rows");
+        Bench::figure(QByteArray(name + ", Искать").constData(), ours, "ms", floor);
     }
 }
 
@@ -143,15 +146,13 @@ int main(int argc, char **argv)
     ScopedScriptedDialogs dialogs;
     TDMDomlar module(QString::fromLocal8Bit(argv[1]), [](const QString &) {});
     module.DataModuleCreate();
-    std::printf("offers: %d, demands: %d\n", module.table("ADOTBazaSale").recordCount(),
-                module.table("ADOTBazaSpros").recordCount());
     auto *sale = new TFSearchForSale;
     auto *spros = new TFSearchForSpros;
     const QString prefix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (SearchWindow *w : {static_cast<SearchWindow *>(sale), static_cast<SearchWindow *>(spros)}) {
         w->start().setRecNo(w->start().recordCount() / 2);
         const double shown = showing(dialogs, w, prefix.isEmpty() ? prefix : prefix + w->objectName() + ".png");
-        std::printf("%-16s \"Поиск\" to the window shown: %.1f ms\n", qPrintable(w->objectName()), shown);
+        Bench::figure(QByteArray(w->objectName().toUtf8() + ", \"Поиск\" to the window shown").constData(), shown, "ms");
     }
     if (!prefix.isEmpty()) exchangeScreenshot(module, prefix + "FKardSale.png");
     sqlite3 *db = module.ADOConnection.handle();

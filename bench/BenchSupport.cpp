@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace Bench {
 
@@ -30,10 +32,18 @@ static double statusValueMiB(const char *key)
     return 0;
 }
 
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double peakMemoryMiB() { return statusValueMiB("VmHWM:"); }
 double currentMemoryMiB() { return statusValueMiB("VmRSS:"); }
 
-static int decimalsFor(double value) { return value >= 100 ? 0 : value >= 10 ? 1 : 2; }
+// Counts without decimals.
+static int decimalsFor(double value) { return value >= 100 || value == std::floor(value) ? 0 : value >= 10 ? 1 : 2; }
 
 void figure(const char *name, double value, const char *unit)
 {

@@ -7,6 +7,9 @@ namespace Bench {
 // A demo database with the given sizes under folder/Data, made once and reused.
 QString demoDatabase(const QString &folder, int offers, int demands, int clients);
 
+// CPU time of this process so far, in milliseconds: steadier than the clock on a shared machine.
+double cpuMs();
+
 // Peak and current resident memory of this process, in MiB.
 double peakMemoryMiB();
 double currentMemoryMiB();

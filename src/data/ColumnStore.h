@@ -1,7 +1,7 @@
 #pragma once
 // How a dataset keeps its rows: one column of values per field (numbers as
-// int64, texts as shared QStrings), read straight from SQLite result columns.
-// The dataset's code and its tests include this.
+// int64, texts as numbers into a table of the column's texts), read straight
+// from SQLite result columns. The dataset's code and its tests include this.
 #include "data/FieldInfo.h"
 #include "data/Money.h"
 #include "data/Statement.h"
@@ -9,10 +9,11 @@
 #include <QHash>
 #include <sqlite3.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -47,25 +48,126 @@ inline int64_t julianFromIso(const unsigned char *s, int n)
     return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 
-struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// The numbers of a column: 4 bytes a row while every value fits in them (keys,
+// counts, dates, most amounts), 8 from the first value that does not.
+class NumberColumn {
+public:
+    int64_t operator[](size_t row) const { return m_wide ? m_wideValues[row] : m_narrow[row]; }
+    size_t size() const { return m_wide ? m_wideValues.size() : m_narrow.size(); }
+    void reserve(size_t rows) { m_wide ? m_wideValues.reserve(rows) : m_narrow.reserve(rows); }
+    void push_back(int64_t v)
+    {
+        if (!m_wide && fits(v)) { m_narrow.push_back(int32_t(v)); return; }
+        widen();
+        m_wideValues.push_back(v);
+    }
+    void set(size_t row, int64_t v)
+    {
+        if (!m_wide && !fits(v)) widen();
+        if (m_wide) m_wideValues[row] = v;
+        else m_narrow[row] = int32_t(v);
+    }
+
+private:
+    static bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+    void widen()
+    {
+        if (m_wide) return;
+        m_wideValues.reserve(m_narrow.capacity());
+        m_wideValues.assign(m_narrow.begin(), m_narrow.end());
+        std::vector<int32_t>().swap(m_narrow);
+        m_wide = true;
+    }
+    bool m_wide = false;
+    std::vector<int32_t> m_narrow;
+    std::vector<int64_t> m_wideValues;
+};
+
+// The texts of a column. A row holds the number of its text (4 bytes), so a text
+// that many rows share (attribute words, names of towns) is kept once; text 0 is
+// the row without a value.
+class TextColumn {
+public:
+    const QString &operator[](size_t row) const { return m_texts[m_ids[row]]; }
+    size_t size() const { return m_ids.size(); }
+    void reserve(size_t rows) { m_ids.reserve(rows); }
+    void pushNull() { m_ids.push_back(0); }
+    void push(uint32_t text) { m_ids.push_back(text); }
+    // A text of its own; returns its number.
+    uint32_t add(QString text)
+    {
+        m_texts.push_back(std::move(text));
+        return uint32_t(m_texts.size() - 1);
+    }
+    // An edited row gets a text of its own unless it keeps the one it has.
+    void set(size_t row, const QString &text)
+    {
+        if (text.isNull()) m_ids[row] = 0;
+        else if (m_ids[row] == 0 || m_texts[m_ids[row]] != text) m_ids[row] = add(text);
+    }
+
+private:
+    std::vector<uint32_t> m_ids;
+    std::vector<QString> m_texts{QString()};
+};
+
+// While a column is read: its distinct texts so far, found by their UTF-8 bytes
+// (open addressing over one byte buffer: no allocation per text).
+class TextInterner {
+public:
+    bool empty() const { return m_entries.empty(); }
+    void clear() { *this = TextInterner(); }
+    // The number of a text seen before, or 0.
+    uint32_t find(std::string_view utf8, size_t hash) const
+    {
+        if (m_slots.empty()) return 0;
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const uint32_t e = m_slots[i];
+            if (e == 0) return 0;
+            const Entry &entry = m_entries[e - 1];
+            if (entry.hash == hash && std::string_view(m_bytes.data() + entry.offset, entry.length) == utf8) return entry.text;
+        }
+    }
+    void insert(std::string_view utf8, size_t hash, uint32_t text)
+    {
+        if ((m_entries.size() + 1) * 2 > m_slots.size()) grow();
+        m_entries.push_back({hash, m_bytes.size(), utf8.size(), text});
+        m_bytes.append(utf8);
+        place(m_entries.size());
+    }
+
+private:
+    struct Entry { size_t hash, offset, length; uint32_t text; };
+    void place(size_t entry)
+    {
+        size_t i = m_entries[entry - 1].hash & (m_slots.size() - 1);
+        while (m_slots[i] != 0) i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = uint32_t(entry);
+    }
+    void grow()
+    {
+        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), 0);
+        for (size_t e = 1; e <= m_entries.size(); ++e) place(e);
+    }
+    std::vector<uint32_t> m_slots;   // entry + 1, 0 when free
+    std::vector<Entry> m_entries;
+    std::string m_bytes;
 };
 
 // The values of one stored field, row by row (physical rows, deleted ones included).
 struct StoredColumn {
     FieldType type;
-    std::vector<int64_t> nums;
-    std::vector<QString> texts;
+    NumberColumn nums;
+    TextColumn texts;
     std::vector<QByteArray> blobs;
-    std::vector<uint8_t> nulls;
+    std::vector<bool> nulls;   // one bit a row
     // A deferred column (a table's pictures) is not read with the rows: a row's
     // bytes are held only while the row is edited; otherwise they stay in the database.
     bool deferred = false;
     std::vector<uint8_t> held;
     // Short texts repeat (attribute words, names of towns): share one copy while
     // reading. A column whose texts turn out mostly distinct stops trying.
-    std::unordered_map<std::string, QString, StringHash, std::equal_to<>> interned;
+    TextInterner interned;
     bool intern = false;
     int seen = 0, distinct = 0;
 
@@ -74,10 +176,10 @@ struct StoredColumn {
     void pushNull()
     {
         if (deferred) held.push_back(1);
-        nulls.push_back(1);
+        nulls.push_back(true);
         if (usesNumbers(type)) nums.push_back(0);
         else if (type == FieldType::Binary) blobs.emplace_back();
-        else texts.emplace_back();
+        else texts.pushNull();
         if (!ranks.empty()) ranks.push_back(0);   // no value sorts first
     }
 
@@ -101,7 +203,7 @@ struct StoredColumn {
     {
         if (!deferred) return;
         held[i] = 0;
-        nulls[i] = 1;
+        nulls[i] = true;
         blobs[i] = QByteArray();
     }
 
@@ -112,22 +214,22 @@ struct StoredColumn {
         if (deferred) held[i] = 1;
         const bool null = isNullValue(v);
         if (type == FieldType::Binary) {
-            nulls[i] = null ? 1 : 0;
+            nulls[i] = null;
             blobs[i] = null ? QByteArray() : v.toByteArray();
             return;
         }
         if (usesNumbers(type)) {
             const int64_t n = null ? 0 : number(v);
-            if (nulls[i] == (null ? 1 : 0) && nums[i] == n) return;
+            if (nulls[i] == null && nums[i] == n) return;
             unindex(i);
-            nulls[i] = null ? 1 : 0;
-            nums[i] = n;
+            nulls[i] = null;
+            nums.set(i, n);
             index(i);
         } else {
-            QString t = null ? QString() : v.toString();
-            if (nulls[i] == (null ? 1 : 0) && texts[i] == t) return;
-            nulls[i] = null ? 1 : 0;
-            texts[i] = std::move(t);
+            const QString t = null ? QString() : v.toString();
+            if (nulls[i] == null && texts[i] == t) return;
+            nulls[i] = null;
+            texts.set(i, t);
         }
         ranks.clear();
     }
@@ -138,64 +240,70 @@ struct StoredColumn {
     {
         if (deferred) {
             held.push_back(0);
-            nulls.push_back(1);
+            nulls.push_back(true);
             blobs.emplace_back();
             return true;
         }
-        const int kind = sqlite3_column_type(st, col);
+        // One call into the statement per value: the value's own functions take no
+        // lock (a statement is only ever stepped by the thread that reads it).
+        sqlite3_value *v = sqlite3_column_value(st, col);
+        const int kind = sqlite3_value_type(v);
         if (kind == SQLITE_NULL) { pushNull(); return true; }
-        nulls.push_back(0);
+        nulls.push_back(false);
         switch (type) {
         case FieldType::Integer:
         case FieldType::Counter:
         case FieldType::Bool: {
             // A whole number only: a text, a blob or a fraction is no count and no yes/no.
-            const double d = kind == SQLITE_FLOAT ? sqlite3_column_double(st, col) : 0;
+            const double d = kind == SQLITE_FLOAT ? sqlite3_value_double(v) : 0;
             const bool whole = kind == SQLITE_INTEGER || (kind == SQLITE_FLOAT && d == std::trunc(d) && std::abs(d) < 9.2e18);
-            nums.push_back(kind == SQLITE_INTEGER ? sqlite3_column_int64(st, col) : whole ? int64_t(d) : 0);
-            nulls.back() = whole ? 0 : 1;
+            nums.push_back(kind == SQLITE_INTEGER ? sqlite3_value_int64(v) : whole ? int64_t(d) : 0);
+            nulls.back() = !whole;
             return whole;
         }
         case FieldType::Money:
-            if (kind == SQLITE_INTEGER) nums.push_back(sqlite3_column_int64(st, col));
-            else if (kind == SQLITE_FLOAT) nums.push_back(Money::fromDouble(sqlite3_column_double(st, col)).units());
+            if (kind == SQLITE_INTEGER) nums.push_back(sqlite3_value_int64(v));
+            else if (kind == SQLITE_FLOAT) nums.push_back(Money::fromDouble(sqlite3_value_double(v)).units());
             else {
-                const auto m = Money::parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col))));
+                const auto m = Money::parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v))));
                 nums.push_back(m ? m->units() : 0);
-                nulls.back() = m ? 0 : 1;
+                nulls.back() = !m;
                 return m.has_value();
             }
             break;
         case FieldType::Date: {
             int64_t jd;
             if (kind == SQLITE_TEXT)
-                jd = julianFromIso(sqlite3_column_text(st, col), sqlite3_column_bytes(st, col));
+                jd = julianFromIso(sqlite3_value_text(v), sqlite3_value_bytes(v));
             else   // a day count from 30.12.1899
-                jd = ZeroDateJulian + int64_t(sqlite3_column_double(st, col));
+                jd = ZeroDateJulian + int64_t(sqlite3_value_double(v));
             nums.push_back(jd < 0 ? 0 : jd);
-            nulls.back() = jd < 0 ? 1 : 0;
+            nulls.back() = jd < 0;
             return jd >= 0;
         }
         case FieldType::Binary: {
-            const void *b = sqlite3_column_blob(st, col);
-            blobs.emplace_back(static_cast<const char *>(b), sqlite3_column_bytes(st, col));
+            const void *b = sqlite3_value_blob(v);
+            blobs.emplace_back(static_cast<const char *>(b), sqlite3_value_bytes(v));
             break;
         }
-        default: {
-            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-            const int n = sqlite3_column_bytes(st, col);
-            if (!intern) { texts.push_back(QString::fromUtf8(t, n)); break; }
-            const std::string_view key(t, size_t(n));
-            ++seen;
-            auto it = interned.find(key);
-            if (it != interned.end()) { texts.push_back(it->second); break; }
-            QString s = QString::fromUtf8(t, n);
-            interned.emplace(std::string(key), s);
-            texts.push_back(std::move(s));
-            if (++distinct > 4096 && distinct * 4 > seen) { intern = false; interned.clear(); }
-        }
+        default:
+            readText(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
         }
         return true;
+    }
+
+    // Short texts that repeat are kept once: a text seen before in the column takes its number.
+    void readText(const char *utf8, int n)
+    {
+        if (!intern) { texts.push(texts.add(QString::fromUtf8(utf8, n))); return; }
+        const std::string_view key(utf8, size_t(n));
+        const size_t hash = qHash(QByteArrayView(utf8, n));
+        ++seen;
+        if (const uint32_t known = interned.find(key, hash)) { texts.push(known); return; }
+        const uint32_t text = texts.add(QString::fromUtf8(utf8, n));
+        interned.insert(key, hash, text);
+        texts.push(text);
+        if (++distinct > 4096 && distinct * 4 > seen) { intern = false; interned.clear(); }
     }
 
     // The first live row whose value equals key (already converted to the

@@ -73,6 +73,8 @@ void TDMDomlar::createDatasets()
         d.setMasterLink(&table(l.master), l.masterField, l.detailField);
         d.setSort({l.detailField});
     }
+    // Every variant of place belongs to a demand: one pass over the table reads them quicker than the index.
+    table("ADOTBazaSprosVarMest").setLinkIndexUsed(false);
 
     struct Lookup { const char *name, *key, *source, *sourceKey, *result; int width; };
     const Lookup address[] = {

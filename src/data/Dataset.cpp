@@ -160,7 +160,7 @@ void Dataset::readRows(sqlite3_stmt *stmt, int firstColumn)
     }
     if (rc != SQLITE_DONE)
         throw AppError(QStringLiteral("Ошибка чтения «%1»: %2").arg(describe(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
-    for (auto &c : m_columns) { c->interned.clear(); c->interned.rehash(0); }
+    for (auto &c : m_columns) c->interned.clear();
     for (int i : untyped) typeExpressionColumn(i, SQLITE_INTEGER);
 }
 

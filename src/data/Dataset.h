@@ -241,6 +241,9 @@ class Table : public Dataset {
 public:
     Table(Connection &connection, const QString &tableName, QObject *parent = nullptr);
     const QString &tableName() const { return m_table; }
+    // A detail reads its rows through the index on its link, which pays when few of the
+    // table's rows have one; when nearly all have, one pass over the table is quicker.
+    void setLinkIndexUsed(bool used) { m_linkIndexUsed = used; }
 
 protected:
     void load() override;
@@ -255,4 +258,5 @@ protected:
 private:
     Connection &m_connection;
     QString m_table;
+    bool m_linkIndexUsed = true;
 };

@@ -59,15 +59,17 @@ void Table::load()
     }
     // A detail dataset only ever shows rows whose link matches a parent key, so
     // rows without a link are not read at all.
-    // An integer link is written as a range, which an index on it can serve.
+    // An integer link is written as a range, which an index on it can serve
+    // (a unary plus keeps the index out of it).
     QString where;
-    if (const int link = fieldIndex(detailFieldName()); link >= 0) {
+    const int link = fieldIndex(detailFieldName());
+    if (link >= 0) {
         where = fieldInfo(link).type == FieldType::Integer
-                    ? QStringLiteral(" WHERE \"%1\" BETWEEN -2147483648 AND 2147483647")
-                    : QStringLiteral(" WHERE \"%1\" IS NOT NULL");
-        where = where.arg(fieldInfo(link).name);
+                    ? QStringLiteral(" WHERE %1\"%2\" BETWEEN -2147483648 AND 2147483647")
+                    : QStringLiteral(" WHERE %1\"%2\" IS NOT NULL");
+        where = where.arg(m_linkIndexUsed ? QString() : QStringLiteral("+"), fieldInfo(link).name);
     }
-    if (where.isEmpty()) {
+    if (link < 0 || !m_linkIndexUsed) {
         // The greatest row id bounds the row count and costs one index step.
         Statement size(m_connection, QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(m_table));
         if (size.step()) reserveRows(size_t(std::max<int64_t>(0, sqlite3_column_int64(size.handle(), 0))));

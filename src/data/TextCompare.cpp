@@ -3,10 +3,20 @@
 
 namespace {
 
+// A character's case fold: Latin and Cyrillic letters, nearly every letter sorted, at once.
+inline char32_t folded(char32_t c)
+{
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;   // А..Я
+    if (c >= 0x430 && c <= 0x45F) return c;          // а..я, ѐ..џ
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;   // Ѐ..Џ, Ё among them
+    return QChar::toCaseFolded(c);
+}
+
 // A character's place: its case-folded code point doubled, "ё" put just after "е".
 inline char32_t rank(char32_t c)
 {
-    c = QChar::toCaseFolded(c);
+    c = folded(c);
     return c == 0x451 ? 0x435 * 2 + 1 : c * 2;
 }
 

@@ -188,3 +188,75 @@ TEST(ColumnStore, IsoDatesAsJulianDays)
         EXPECT_EQ(jd, c.date.isValid() ? c.date.toJulianDay() : -1);
     }
 }
+
+// Rows that share a text keep it when one of them changes; texts are told apart by
+// every byte (letter case, an embedded NUL); no value, an empty text and a zero stay apart.
+TEST(ColumnStore, SharedTextsStayApartFromTheirRows)
+{
+    TestDatabase db;
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E ноты");   // a surrogate pair
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    struct Read { const char *sql; QVariant value; };
+    const Read rows[] = {
+        {"'Кирпич'", QStringLiteral("Кирпич")}, {"'Кирпич'", QStringLiteral("Кирпич")}, {"'кирпич'", QStringLiteral("кирпич")},
+        {"''", QString("")}, {"NULL", QVariant()}, {"'0'", QStringLiteral("0")},
+        {"CAST(x'610062' AS TEXT)", nul}, {"'a'", QStringLiteral("a")}, {"'𝄞 ноты'", clef},
+    };
+    StoredColumn column = columnOf(FieldType::Text, 20);
+    for (const Read &r : rows) ASSERT_TRUE(readInto(db.connection, column, r.sql)) << r.sql;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].sql);
+        EXPECT_EQ(column.get(i).isValid(), rows[i].value.isValid());
+        EXPECT_EQ(column.get(i).toString(), rows[i].value.toString());
+        EXPECT_EQ(column.get(i).toString().size(), rows[i].value.toString().size());
+    }
+    column.set(0, QStringLiteral("Панель"));
+    column.set(2, QStringLiteral("Кирпич"));
+    column.set(3, QVariant());
+    column.set(4, QString(""));
+    const QVariantList after = {QStringLiteral("Панель"), QStringLiteral("Кирпич"), QStringLiteral("Кирпич"), QVariant(), QString("")};
+    for (int i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(column.get(size_t(i)), after[i]) << i;
+        EXPECT_EQ(column.get(size_t(i)).isValid(), after[i].isValid()) << i;
+    }
+}
+
+// Texts past the width that is shared, and many distinct ones, each read back as it was.
+TEST(ColumnStore, EveryTextReadsBackAfterTheColumnStopsSharing)
+{
+    TestDatabase db;
+    const QString longText = QString(300, QChar(0x44F)) + QStringLiteral(" конец");
+    StoredColumn wide = columnOf(FieldType::Text, 0);
+    ASSERT_TRUE(readInto(db.connection, wide, "'" + longText + "'"));
+    EXPECT_EQ(wide.get(0).toString(), longText);
+
+    Statement st(db.connection, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                                "SELECT CASE WHEN i % 3 = 0 THEN 'Дом' ELSE 'Улица ' || i END FROM n");
+    StoredColumn texts = columnOf(FieldType::Text, 20);
+    while (st.step()) texts.read(st.handle(), 0);
+    ASSERT_EQ(texts.nulls.size(), 6000u);
+    for (int i = 1; i <= 6000; ++i)
+        ASSERT_EQ(texts.get(size_t(i - 1)).toString(), i % 3 == 0 ? QStringLiteral("Дом") : QStringLiteral("Улица %1").arg(i)) << i;
+}
+
+// Numbers are kept in four bytes while they fit; the first that does not keeps every earlier one.
+TEST(ColumnStore, NumbersOfEveryWidthReadBack)
+{
+    TestDatabase db;
+    StoredColumn numbers = columnOf(FieldType::Integer);
+    const char *read[] = {"1", "0", "NULL", "-2147483648", "2147483647", "2147483648", "-9007199254740993"};
+    for (const char *sql : read) ASSERT_TRUE(readInto(db.connection, numbers, sql)) << sql;
+    const QVariant expected[] = {1, 0, QVariant(), qlonglong(INT32_MIN), qlonglong(INT32_MAX), 2147483648LL, -9007199254740993LL};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(numbers.get(i).isValid(), expected[i].isValid()) << i;
+        EXPECT_EQ(numbers.nums[i], expected[i].toLongLong()) << i;
+    }
+
+    StoredColumn money = columnOf(FieldType::Money);
+    for (const char *sql : {"125000", "-10001"}) ASSERT_TRUE(readInto(db.connection, money, sql));
+    money.set(1, QVariant::fromValue(Money::fromUnits(15000000000)));   // past four bytes, written
+    EXPECT_EQ(money.get(0), QVariant::fromValue(Money::fromUnits(125000)));
+    EXPECT_EQ(money.get(1), QVariant::fromValue(Money::fromUnits(15000000000)));
+    money.set(0, QVariant::fromValue(Money::fromUnits(-3)));
+    EXPECT_EQ(money.get(0), QVariant::fromValue(Money::fromUnits(-3)));
+}
