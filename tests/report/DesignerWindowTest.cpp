@@ -319,8 +319,8 @@ TEST(DesignerWindow, MouseAndKeyboardPlaceObjectsOnGuidesAndTheGrid)
     EXPECT_EQ(rect(), start);
 }
 
-// The delivered templates as the program writes them, opened in the designer and saved
-// unchanged, keep their bytes.
+// The delivered templates, written by hand, opened in the designer and saved unchanged
+// keep their bytes; so does one saved after a change that was then undone.
 TEST(DesignerWindow, DeliveredTemplatesSaveToTheSameBytes)
 {
     TempDir dir;
@@ -329,13 +329,22 @@ TEST(DesignerWindow, DeliveredTemplatesSaveToTheSameBytes)
     const QDir delivered(QStringLiteral(DOMLAR_DELIVERED_DATA));
     const QStringList templates = delivered.entryList({QStringLiteral("*.rkd")});
     ASSERT_FALSE(templates.isEmpty());
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
     for (const QString &name : templates) {
-        const QByteArray bytes = ReportFile::serialize(ReportFile::load(delivered.filePath(name)));
+        const QByteArray bytes = bytesOf(delivered.filePath(name));
         const QString path = dir.write(name, bytes);
         window.open(path, name);
         window.save();
-        QFile saved(path);
-        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(saved.readAll() == bytes) << name.toStdString();
+        EXPECT_TRUE(bytesOf(path) == bytes) << name.toStdString();
+
+        window.document().setBand(0, window.document().report().bands[0].height + 1, {});
+        window.save();
+        ASSERT_FALSE(bytesOf(path) == bytes) << name.toStdString();
+        window.document().undoStack().undo();
+        window.save();
+        EXPECT_TRUE(bytesOf(path) == bytes) << name.toStdString();
     }
 }
