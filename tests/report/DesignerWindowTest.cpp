@@ -9,6 +9,7 @@
 #include "support/TypeText.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDir>
@@ -178,6 +179,49 @@ TEST(DesignerWindow, PasteLandsBelowTheOriginalOrAtTheMouse)
     const QRectF there = ReportDocument::rectOf(d.window.document().object(d.view().selection()[0]));
     EXPECT_NEAR(there.left(), 100, 0.5);
     EXPECT_NEAR(there.top(), 20, 0.5);
+}
+
+// Words copied elsewhere, pasted with no text being edited, become a flowing text below
+// what the band holds as laid out (never over it), or at the mouse; objects copied
+// before do not stand in for them. A new object goes below the laid-out lines too.
+TEST(DesignerWindow, TextFromElsewhereLandsBelowTheBandsObjectsOrAtTheMouse)
+{
+    OpenDesigner d;
+    ReportDocument &doc = d.window.document();
+    d.view().setSelection({{0, 0}});
+    d.window.copy();
+    const auto clipboardHtml = [](const char *html) {
+        auto *data = new QMimeData;
+        data->setHtml(QString::fromUtf8(html));
+        QApplication::clipboard()->setMimeData(data);
+    };
+    const auto pasted = [&]() -> const FlowText * {
+        const auto &s = d.view().selection();
+        return s.size() == 1 ? std::get_if<FlowText>(&doc.object(s[0])) : nullptr;
+    };
+
+    QEvent leave(QEvent::Leave);   // the mouse off the page
+    QApplication::sendEvent(&d.view(), &leave);
+    clipboardHtml("<p>Цена <b>договора</b></p>");
+    d.window.paste();
+    ASSERT_TRUE(pasted());
+    EXPECT_EQ(runsOf(pasted()->paragraphs.at(0)), QStringLiteral("|Цена |*договора*|"));
+    const double textBottom = d.view().objectRect({0, 0}).bottom() - d.view().bandTop(0);
+    EXPECT_GE(pasted()->rect.top(), textBottom) << "below the text that was there";
+    EXPECT_EQ(pasted()->rect.left(), 0);
+    const double pastedBottom = d.view().objectRect(d.view().selection()[0]).bottom() - d.view().bandTop(0);
+    d.window.findChild<QAction *>("AddText")->trigger();
+    EXPECT_GE(ReportDocument::rectOf(doc.object(d.view().selection().at(0))).top(), pastedBottom)
+        << "a new object goes below the laid-out lines too";
+
+    const QPointF at = QPointF(doc.report().page.margins.left() + 100, d.view().bandTop(0) + 30);
+    mouse(&d.view(), QEvent::MouseMove, d.pixel(at));
+    clipboardHtml("<p>Подписи сторон</p>");
+    d.window.paste();
+    ASSERT_TRUE(pasted());
+    EXPECT_NEAR(pasted()->rect.left(), 100, 0.5);
+    EXPECT_NEAR(pasted()->rect.top(), 30, 0.5);
+    EXPECT_NEAR(pasted()->rect.right(), doc.report().page.printableMm().width(), 0.01) << "to the right margin";
 }
 
 TEST(DesignerWindow, RecoveryCopyOfferedAfterACrashAndRemovedAfterSaving)

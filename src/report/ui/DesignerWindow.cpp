@@ -371,9 +371,7 @@ void DesignerWindow::addNew(int kind)
     m_editor->stop();
     if (m_document.report().bands.empty()) m_document.addBand(BandKind::Title, 30);
     const int band = std::max(0, m_view->currentBand());
-    double y = 0;
-    for (const ReportObject &o : m_document.report().bands[band].objects) y = std::max(y, ReportDocument::rectOf(o).bottom() + 1);
-    y = std::ceil(y);
+    const double y = freeTop(band);
     const double width = m_document.report().page.printableMm().width();
     ReportObject object;
     double height = 5;
@@ -459,16 +457,13 @@ void DesignerWindow::paste()
         if (data) m_editor->paste(*data);
         return;
     }
-    const QByteArray xml = data && data->hasFormat(ObjectsMime) ? data->data(ObjectsMime) : m_copied;
-    if (xml.isEmpty()) {
-        if (data && (data->hasHtml() || data->hasText()) && m_view->currentBand() >= 0) {   // text from elsewhere: a flowing text
-            FlowText f;
-            f.rect = QRectF(0, 0, m_document.report().page.printableMm().width(), 0);
-            f.paragraphs = data->hasHtml() ? paragraphsFromHtml(data->html()) : FlowEditing::paragraphsFromPlainText(data->text());
-            m_view->setSelection(m_document.paste(m_view->currentBand(), {f}, QPointF(0, 0)));
-        }
-        return;
-    }
+    if (data && data->hasFormat(ObjectsMime)) pasteObjects(data->data(ObjectsMime));
+    else if (data && (data->hasHtml() || data->hasText())) pasteText(*data);
+    else if (!m_copied.isEmpty()) pasteObjects(m_copied);   // a clipboard the system did not keep
+}
+
+void DesignerWindow::pasteObjects(const QByteArray &xml)
+{
     std::vector<ReportObject> objects = ReportDocument::objectsFromXml(xml);
     QRectF bounds;
     for (const ReportObject &o : objects) bounds |= ReportDocument::rectOf(o);
@@ -482,6 +477,30 @@ void DesignerWindow::paste()
     }
     if (band < 0) return;
     m_view->setSelection(m_document.paste(band, std::move(objects), shift));
+}
+
+// Words from elsewhere: a flowing text at the mouse, else below what the band holds.
+void DesignerWindow::pasteText(const QMimeData &data)
+{
+    int band = m_view->currentBand();
+    if (band < 0) return;
+    QPointF at(0, freeTop(band));
+    if (const auto mouse = m_view->mouseInBand()) std::tie(band, at) = *mouse;
+    const double width = m_document.report().page.printableMm().width();
+    FlowText f;
+    f.rect = QRectF(at.x(), at.y(), std::max(20.0, width - at.x()), 0);
+    f.paragraphs = data.hasHtml() ? paragraphsFromHtml(data.html()) : FlowEditing::paragraphsFromPlainText(data.text());
+    m_view->setSelection(m_document.paste(band, {f}, QPointF(0, 0)));
+}
+
+double DesignerWindow::freeTop(int band) const
+{
+    double y = 0;
+    const auto &objects = m_document.report().bands.at(band).objects;
+    for (int i = 0; i < int(objects.size()); ++i)
+        if (!std::holds_alternative<XmlNode>(objects[i]))
+            y = std::max(y, m_view->objectRect({band, i}).bottom() - m_view->bandTop(band) + 1);
+    return std::ceil(y);
 }
 
 void DesignerWindow::removeSelected()
