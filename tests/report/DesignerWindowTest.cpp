@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -222,6 +223,29 @@ TEST(DesignerWindow, TextFromElsewhereLandsBelowTheBandsObjectsOrAtTheMouse)
     EXPECT_NEAR(pasted()->rect.left(), 100, 0.5);
     EXPECT_NEAR(pasted()->rect.top(), 30, 0.5);
     EXPECT_NEAR(pasted()->rect.right(), doc.report().page.printableMm().width(), 0.01) << "to the right margin";
+}
+
+// The toolbar's undo and redo keep their captions (the buttons after them stay put) while
+// the menu names the step; the status line names a selected object only when it has a name.
+TEST(DesignerWindow, UndoCaptionsAndStatusLineReadWell)
+{
+    OpenDesigner d;
+    TextBox nameless;
+    nameless.rect = QRectF(6, 23, 25, 5);
+    Report r = d.window.document().report();
+    r.bands[0].objects.emplace_back(nameless);
+    d.window.document().reset(r, d.path);
+    d.view().setSelection({{0, 1}});
+    const QLabel *status = d.window.findChild<QLabel *>("Status");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(), QStringLiteral("6; 23 мм, 25 × 5 мм"));
+    d.window.findChild<QAction *>("AddText")->trigger();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Text1: ")));
+    QAction *undo = d.window.findChild<QAction *>("Undo");
+    EXPECT_EQ(undo->text(), QStringLiteral("Отменить Добавление объекта"));
+    EXPECT_EQ(undo->iconText(), QStringLiteral("Отменить"));
+    undo->trigger();
+    EXPECT_EQ(d.window.findChild<QAction *>("Redo")->iconText(), QStringLiteral("Повторить"));
 }
 
 TEST(DesignerWindow, RecoveryCopyOfferedAfterACrashAndRemovedAfterSaving)

@@ -60,6 +60,7 @@ DesignerWindow::DesignerWindow(QWidget *parent) : QMainWindow(parent, Qt::Window
     setCentralWidget(m_scroll);
     m_scroll->viewport()->installEventFilter(this);
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Status"));
     statusBar()->addWidget(m_status, 1);
     buildPanels();
     buildActions();
@@ -140,6 +141,7 @@ void DesignerWindow::buildActions()
     redo->setObjectName(QStringLiteral("Redo"));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     for (QAction *a : {undo, redo}) {
+        a->setIconText(a == undo ? QStringLiteral("Отменить") : QStringLiteral("Повторить"));   // the toolbar keeps its place; the menu names the step
         addAction(a);
         connect(a, &QAction::triggered, m_editor, &TextEditor::stop, Qt::DirectConnection);
     }
@@ -296,8 +298,9 @@ void DesignerWindow::updateTitle()
     const auto &s = m_view->selection();
     if (s.size() == 1) {
         const QRectF r = ReportDocument::rectOf(m_document.object(s[0]));
-        m_status->setText(QStringLiteral("%1: %2; %3 мм, %4 × %5 мм")
-                              .arg(ReportDocument::nameOf(m_document.object(s[0])))
+        const QString name = ReportDocument::nameOf(m_document.object(s[0]));
+        m_status->setText(QStringLiteral("%1%2; %3 мм, %4 × %5 мм")
+                              .arg(name.isEmpty() ? QString() : name + QStringLiteral(": "))
                               .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
     } else if (s.size() > 1) {
         m_status->setText(QStringLiteral("Выбрано объектов: %1").arg(s.size()));
