@@ -121,14 +121,17 @@ TEST(DesignerWindow, TypingIntoAFlowingTextWhereItStands)
     QTest::keyClick(&d.view(), Qt::Key_Backspace);
     EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|*Продавец*| и Покупатель обязуется оплатить. г-ну|"));
 
-    // Words cut and pasted elsewhere in the text.
+    // Words cut and pasted elsewhere in the text keep their looks.
     QTest::keyClick(&d.view(), Qt::Key_Home);
     for (int i = 0; i < 9; ++i) QTest::keyClick(&d.view(), Qt::Key_Right, Qt::ShiftModifier);
     d.window.cut();
     EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|и Покупатель обязуется оплатить. г-ну|"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Продавец ")) << "plain text for other programs";
     QTest::keyClick(&d.view(), Qt::Key_End);
+    typeText(&d.view(), QStringLiteral(" "));
     d.window.paste();
-    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|и Покупатель обязуется оплатить. г-нуПродавец |"));
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]).toStdString(), "|и Покупатель обязуется оплатить. г-ну |*Продавец*|")
+        << "bold kept; blanks at a paragraph's end go, as in any HTML paste";
 
     // Ctrl+A selects the whole text, and typing replaces it.
     QTest::keyClick(&d.view(), Qt::Key_A, Qt::ControlModifier);

@@ -429,8 +429,13 @@ void DesignerWindow::addNew(int kind)
 
 void DesignerWindow::copy()
 {
-    if (m_editor->active()) {   // the selected words
-        if (const QString words = m_editor->selectedText(); !words.isEmpty()) QApplication::clipboard()->setText(words);
+    if (m_editor->active()) {   // the selected words, with their looks for pasting back
+        if (const QString words = m_editor->selectedText(); !words.isEmpty()) {
+            auto *data = new QMimeData;
+            data->setText(words);
+            data->setHtml(htmlFromParagraphs(m_editor->selectedParagraphs()));
+            QApplication::clipboard()->setMimeData(data);
+        }
         return;
     }
     if (m_view->selection().empty()) return;
