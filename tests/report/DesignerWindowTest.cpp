@@ -5,6 +5,7 @@
 #include "report/ui/DesignerSettings.h"
 #include "report/ui/DesignerWindow.h"
 #include "report/ui/TextEditor.h"
+#include "report/ui/VariablesPanel.h"
 #include "support/TempDir.h"
 #include "support/TypeText.h"
 #include <QAction>
@@ -249,6 +250,30 @@ TEST(DesignerWindow, UndoCaptionsAndStatusLineReadWell)
     EXPECT_EQ(undo->iconText(), QStringLiteral("Отменить"));
     undo->trigger();
     EXPECT_EQ(d.window.findChild<QAction *>("Redo")->iconText(), QStringLiteral("Повторить"));
+}
+
+// A variable dropped on a flowing text becomes a chip where it fell; dropped on the
+// empty band, a text box of its own.
+TEST(DesignerWindow, DroppedVariableGoesIntoTheTextUnderIt)
+{
+    OpenDesigner d;
+    const auto drop = [&](QPointF sheetMm) {
+        QMimeData data;
+        data.setData(VariablesPanel::mimeType(), QByteArrayLiteral("ФИО клиента"));
+        QDragEnterEvent enter(d.pixel(sheetMm), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&d.view(), &enter);
+        QDropEvent e(d.pixel(sheetMm), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&d.view(), &e);
+    };
+    const QRectF box = d.view().objectRect({0, 0});
+    drop(QPointF(box.left() + 0.3, box.center().y()));   // at the start of the text
+    EXPECT_EQ(d.window.document().report().bands[0].objects.size(), 1u);
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|[ФИО клиента]|Покупатель обязуется оплатить.|"));
+    EXPECT_TRUE(d.window.textEditor()->active()) << "typing goes on after the chip";
+
+    drop(QPointF(box.left() + 50, d.view().bandTop(0) + 30));
+    ASSERT_EQ(d.window.document().report().bands[0].objects.size(), 2u);
+    EXPECT_EQ(std::get<TextBox>(d.window.document().object({0, 1})).text, QStringLiteral("[ФИО клиента]"));
 }
 
 TEST(DesignerWindow, RecoveryCopyOfferedAfterACrashAndRemovedAfterSaving)

@@ -76,6 +76,15 @@ DesignerWindow::DesignerWindow(QWidget *parent) : QMainWindow(parent, Qt::Window
     connect(&m_document, &ReportDocument::structureChanged, this, [this] { m_properties->setBand(m_view->currentBand()); });
     connect(m_view, &DesignView::editRequested, this, &DesignerWindow::startEditing);
     connect(m_view, &DesignView::variableDropped, this, guarded([this](const QString &name, int band, QPointF at) {
+        // On a flowing text: a chip where it fell, the caret after it.
+        const QPointF sheet = at + QPointF(m_document.report().page.margins.left(), m_view->bandTop(band));
+        const auto &objects = m_document.report().bands[band].objects;
+        for (int i = int(objects.size()) - 1; i >= 0; --i)
+            if (std::holds_alternative<FlowText>(objects[i]) && m_view->objectRect({band, i}).contains(sheet)) {
+                startEditing({band, i}, sheet);
+                m_editor->insertVariable(name);
+                return;
+            }
         TextBox box;
         box.rect = QRectF(at, QSizeF(50, 5));
         box.text = QLatin1Char('[') + name + QLatin1Char(']');
