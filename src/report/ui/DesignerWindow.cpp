@@ -510,13 +510,12 @@ void DesignerWindow::pasteText(const QMimeData &data)
     m_view->setSelection(m_document.paste(band, {f}, QPointF(0, 0)));
 }
 
+// Designed places: the print moves what lies below a growing text down by its growth.
 double DesignerWindow::freeTop(int band) const
 {
     double y = 0;
-    const auto &objects = m_document.report().bands.at(band).objects;
-    for (int i = 0; i < int(objects.size()); ++i)
-        if (!std::holds_alternative<XmlNode>(objects[i]))
-            y = std::max(y, m_view->objectRect({band, i}).bottom() - m_view->bandTop(band) + 1);
+    for (const ReportObject &o : m_document.report().bands.at(band).objects)
+        if (!std::holds_alternative<XmlNode>(o)) y = std::max(y, ReportDocument::rectOf(o).bottom() + 1);
     return std::ceil(y);
 }
 

@@ -78,7 +78,7 @@ private:
     void startEditing(ObjectRef ref, QPointF sheetMm);
     void pasteObjects(const QByteArray &xml);
     void pasteText(const QMimeData &data);
-    // The top of the room below what the band holds as laid out (band millimetres).
+    // The top of the room below what the band holds (band millimetres).
     double freeTop(int band) const;
 
     ReportDocument m_document;
