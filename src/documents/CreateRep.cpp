@@ -3,6 +3,7 @@
 #include "documents/Report.h"
 #include "documents/TemplateVariables.h"
 #include "platform/ErrorReport.h"
+#include "report/ReportFile.h"
 #include "report/ui/DesignerWindow.h"
 #include <QDir>
 #include <QFileInfo>
@@ -138,14 +139,17 @@ void TFCreateRep::N3Click()
     ListBox1->setFocus();
 }
 
-// The template's variables made anew, written into its file.
+// The template's variables made anew, written into its file; a file that has them
+// already is left as it is (a hand-written template keeps its form).
 void TFCreateRep::rebuildVariables(const QString &name)
 {
     const QString path = TemplateName::path(DMDomlar->dataFolder(), name);
-    if (QFileInfo::exists(path)) FReport->LoadDocument(path);
+    const bool exists = QFileInfo::exists(path);
+    if (exists) FReport->LoadDocument(path);
+    const QByteArray loaded = ReportFile::serialize(FReport->RRegDocDop);
     const VariableMap map = VariableMap::read(dataFile(filesOf(m_kind).map));
     FReport->RRegDocDop.variables = TemplateVariables::rebuilt(m_kind, card(), map);
-    FReport->SaveDocument(path);
+    if (!exists || ReportFile::serialize(FReport->RRegDocDop) != loaded) FReport->SaveDocument(path);
 }
 
 // The template opens in the designer, which saves into its file; the engine's

@@ -231,6 +231,12 @@ void remove(FlowText &flow, FlowPos from, FlowPos to)
         const int a = splitAt(first, from.offset);
         const int b = splitAt(first, to.offset);
         first.runs.erase(first.runs.begin() + a, first.runs.begin() + b);
+    } else if (from.offset == 0) {
+        // Whole paragraphs taken: the one the range ends in keeps its alignment and indents.
+        FlowParagraph &last = flow.paragraphs[to.paragraph];
+        last.runs.erase(last.runs.begin(), last.runs.begin() + splitAt(last, to.offset));
+        last.unknown.insert(last.unknown.begin(), first.unknown.begin(), first.unknown.end());
+        flow.paragraphs.erase(flow.paragraphs.begin() + from.paragraph, flow.paragraphs.begin() + to.paragraph);
     } else {
         const int cut = splitAt(first, from.offset);
         first.runs.erase(first.runs.begin() + cut, first.runs.end());

@@ -39,7 +39,8 @@ FlowPos insertVariable(FlowText &flow, FlowPos at, const QString &name);
 // Inserts paragraphs (pasted ones): the first joins the paragraph at `at`, the
 // last takes the rest of it; returns the place after them.
 FlowPos insertParagraphs(FlowText &flow, FlowPos at, std::vector<FlowParagraph> paragraphs);
-// Removes [from, to), joining the paragraphs at its ends.
+// Removes [from, to), joining the paragraphs at its ends; a range from a
+// paragraph's start takes whole paragraphs, the one it ends in keeping its layout.
 void remove(FlowText &flow, FlowPos from, FlowPos to);
 void setLook(FlowText &flow, FlowPos from, FlowPos to, Look look, bool on);
 // True when every character of [from, to) has the look (for an empty range: the character before).

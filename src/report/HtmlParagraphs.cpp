@@ -469,3 +469,21 @@ std::vector<FlowParagraph> paragraphsFromHtml(const QString &html)
     }
     return builder.finish();
 }
+
+QString htmlFromParagraphs(const std::vector<FlowParagraph> &paragraphs)
+{
+    static const char *const aligns[] = {"", " align=\"center\"", " align=\"right\"", " align=\"justify\""};
+    QString out = QStringLiteral("<html><body>");
+    for (const FlowParagraph &p : paragraphs) {
+        out += QStringLiteral("<p") + QLatin1String(aligns[int(p.align)]) + QLatin1Char('>');
+        for (const FlowRun &r : p.runs) {
+            QString text = r.text.toHtmlEscaped().replace(QChar(0x2028), QStringLiteral("<br>"));
+            if (r.underline) text = QStringLiteral("<u>") + text + QStringLiteral("</u>");
+            if (r.italic) text = QStringLiteral("<i>") + text + QStringLiteral("</i>");
+            if (r.bold) text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
+            out += text;
+        }
+        out += QStringLiteral("</p>");
+    }
+    return out + QStringLiteral("</body></html>");
+}

@@ -15,3 +15,7 @@
 // - A [name] split between looks is put in one run, with the look of its first letter.
 // Malformed input gives sane output in linear time; nesting deeper than a limit is ignored.
 std::vector<FlowParagraph> paragraphsFromHtml(const QString &html);
+
+// The paragraphs as clipboard HTML that paragraphsFromHtml reads back: alignment,
+// bold, italic, underline and line breaks (so words copied in the designer keep their looks).
+QString htmlFromParagraphs(const std::vector<FlowParagraph> &paragraphs);

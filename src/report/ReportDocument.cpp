@@ -241,16 +241,23 @@ void ReportDocument::reset(Report report, const QString &path)
     m_stack.clear();
     m_report = std::move(report);
     m_path = path;
+    m_loaded.clear();
     emit structureChanged();
     emit changed();
 }
 
-void ReportDocument::load(const QString &path) { reset(ReportFile::load(path), path); }
+void ReportDocument::load(const QString &path)
+{
+    QByteArray bytes = ReportFile::read(path);
+    reset(ReportFile::parse(bytes), path);
+    m_loaded = std::move(bytes);
+}
 
 void ReportDocument::save(const QString &path)
 {
     const QString target = path.isEmpty() ? m_path : path;
-    ReportFile::save(m_report, target);
+    if (!m_loaded.isEmpty() && m_stack.index() == 0) ReportFile::write(m_loaded, target);
+    else ReportFile::save(m_report, target);
     m_path = target;
     m_stack.setClean();
 }

@@ -28,6 +28,8 @@ public:
     void reset(Report report, const QString &path = {});
     void load(const QString &path);
     // Writes the file it was loaded from (or `path`) and marks the history clean.
+    // The report as loaded (nothing changed, or every change undone) is written
+    // in the loaded file's own bytes, so a hand-written template keeps its form.
     void save(const QString &path = {});
     const QString &path() const { return m_path; }
     bool isModified() const { return !m_stack.isClean(); }
@@ -81,5 +83,6 @@ private:
 
     Report m_report;
     QString m_path;
+    QByteArray m_loaded;   // the loaded file's bytes; the report is theirs at undo index 0
     QUndoStack m_stack;
 };

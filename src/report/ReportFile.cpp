@@ -540,17 +540,21 @@ QByteArray ReportFile::serialize(const Report &report)
     return out;
 }
 
-Report ReportFile::load(const QString &path)
+Report ReportFile::load(const QString &path) { return parse(read(path)); }
+
+QByteArray ReportFile::read(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Не удалось открыть файл отчёта «%1»: %2").arg(path, f.errorString()));
-    return parse(f.readAll());
+    return f.readAll();
 }
 
-void ReportFile::save(const Report &report, const QString &path)
+void ReportFile::save(const Report &report, const QString &path) { write(serialize(report), path); }
+
+void ReportFile::write(const QByteArray &bytes, const QString &path)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(serialize(report)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit())
         throw AppError(QStringLiteral("Не удалось записать файл отчёта «%1»: %2").arg(path, f.errorString()));
 }

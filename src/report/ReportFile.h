@@ -11,5 +11,8 @@ public:
     static Report parse(const QByteArray &xml);
     static QByteArray serialize(const Report &report);
     static Report load(const QString &path);
+    static QByteArray read(const QString &path);
     static void save(const Report &report, const QString &path);
+    // Writes a file's bytes as they are (a file saved unchanged keeps its own form).
+    static void write(const QByteArray &bytes, const QString &path);
 };

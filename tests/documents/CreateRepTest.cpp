@@ -167,6 +167,26 @@ TEST(CreateRep, ASaleAndAPurchaseTemplateOfOneNameAreOneFile)
     EXPECT_EQ(shared.variables.entries().front().name, QStringLiteral(" ПеременныеЗаявкиНаПриобретение"));
 }
 
+// "Правка" on a template whose variables are current, written by hand, and closed
+// without changes leaves its bytes as they were.
+TEST(CreateRep, EditingAHandWrittenTemplateWithoutChangesKeepsItsBytes)
+{
+    DocumentForms f;
+    f.dialogs.answerInput(true, QStringLiteral("Акт"));
+    inConstructor(f, TemplateKind::Sale, [&](TFCreateRep &w) {
+        closeDesigner(f);
+        press(w, "N1");
+    });
+    const QByteArray handWritten = f.read("Акт.rkd").replace("\n  ", "\n\t");
+    f.write("Акт.rkd", handWritten);
+    inConstructor(f, TemplateKind::Sale, [&](TFCreateRep &w) {
+        closeDesigner(f);
+        w.ListBox1->setCurrentRow(0);
+        press(w, "N2");
+    });
+    EXPECT_TRUE(f.read("Акт.rkd") == handWritten);
+}
+
 TEST(CreateRep, ABrokenTemplateNamesItsLineAndColumnAndStaysAsItWas)
 {
     DocumentForms f;

@@ -5,13 +5,16 @@
 #include "report/ui/DesignerSettings.h"
 #include "report/ui/DesignerWindow.h"
 #include "report/ui/TextEditor.h"
+#include "report/ui/VariablesPanel.h"
 #include "support/TempDir.h"
 #include "support/TypeText.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -119,14 +122,17 @@ TEST(DesignerWindow, TypingIntoAFlowingTextWhereItStands)
     QTest::keyClick(&d.view(), Qt::Key_Backspace);
     EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|*Продавец*| и Покупатель обязуется оплатить. г-ну|"));
 
-    // Words cut and pasted elsewhere in the text.
+    // Words cut and pasted elsewhere in the text keep their looks.
     QTest::keyClick(&d.view(), Qt::Key_Home);
     for (int i = 0; i < 9; ++i) QTest::keyClick(&d.view(), Qt::Key_Right, Qt::ShiftModifier);
     d.window.cut();
     EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|и Покупатель обязуется оплатить. г-ну|"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Продавец ")) << "plain text for other programs";
     QTest::keyClick(&d.view(), Qt::Key_End);
+    typeText(&d.view(), QStringLiteral(" "));
     d.window.paste();
-    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|и Покупатель обязуется оплатить. г-нуПродавец |"));
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]).toStdString(), "|и Покупатель обязуется оплатить. г-ну |*Продавец*|")
+        << "bold kept; blanks at a paragraph's end go, as in any HTML paste";
 
     // Ctrl+A selects the whole text, and typing replaces it.
     QTest::keyClick(&d.view(), Qt::Key_A, Qt::ControlModifier);
@@ -178,6 +184,92 @@ TEST(DesignerWindow, PasteLandsBelowTheOriginalOrAtTheMouse)
     const QRectF there = ReportDocument::rectOf(d.window.document().object(d.view().selection()[0]));
     EXPECT_NEAR(there.left(), 100, 0.5);
     EXPECT_NEAR(there.top(), 20, 0.5);
+}
+
+// Words copied elsewhere, pasted with no text being edited, become a flowing text below
+// what the band holds (never over it), or at the mouse; objects copied before do not
+// stand in for them.
+TEST(DesignerWindow, TextFromElsewhereLandsBelowTheBandsObjectsOrAtTheMouse)
+{
+    OpenDesigner d;
+    ReportDocument &doc = d.window.document();
+    d.view().setSelection({{0, 0}});
+    d.window.copy();
+    const auto clipboardHtml = [](const char *html) {
+        auto *data = new QMimeData;
+        data->setHtml(QString::fromUtf8(html));
+        QApplication::clipboard()->setMimeData(data);
+    };
+    const auto pasted = [&]() -> const FlowText * {
+        const auto &s = d.view().selection();
+        return s.size() == 1 ? std::get_if<FlowText>(&doc.object(s[0])) : nullptr;
+    };
+
+    QEvent leave(QEvent::Leave);   // the mouse off the page
+    QApplication::sendEvent(&d.view(), &leave);
+    clipboardHtml("<p>Цена <b>договора</b></p>");
+    d.window.paste();
+    ASSERT_TRUE(pasted());
+    EXPECT_EQ(runsOf(pasted()->paragraphs.at(0)), QStringLiteral("|Цена |*договора*|"));
+    EXPECT_GT(pasted()->rect.top(), ReportDocument::rectOf(doc.object({0, 0})).top())
+        << "below the text that was there, which the print moves it under as that text grows";
+    EXPECT_EQ(pasted()->rect.left(), 0);
+
+    const QPointF at = QPointF(doc.report().page.margins.left() + 100, d.view().bandTop(0) + 30);
+    mouse(&d.view(), QEvent::MouseMove, d.pixel(at));
+    clipboardHtml("<p>Подписи сторон</p>");
+    d.window.paste();
+    ASSERT_TRUE(pasted());
+    EXPECT_NEAR(pasted()->rect.left(), 100, 0.5);
+    EXPECT_NEAR(pasted()->rect.top(), 30, 0.5);
+    EXPECT_NEAR(pasted()->rect.right(), doc.report().page.printableMm().width(), 0.01) << "to the right margin";
+}
+
+// The toolbar's undo and redo keep their captions (the buttons after them stay put) while
+// the menu names the step; the status line names a selected object only when it has a name.
+TEST(DesignerWindow, UndoCaptionsAndStatusLineReadWell)
+{
+    OpenDesigner d;
+    TextBox nameless;
+    nameless.rect = QRectF(6, 23, 25, 5);
+    Report r = d.window.document().report();
+    r.bands[0].objects.emplace_back(nameless);
+    d.window.document().reset(r, d.path);
+    d.view().setSelection({{0, 1}});
+    const QLabel *status = d.window.findChild<QLabel *>("Status");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(), QStringLiteral("6; 23 мм, 25 × 5 мм"));
+    d.window.findChild<QAction *>("AddText")->trigger();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Text1: ")));
+    QAction *undo = d.window.findChild<QAction *>("Undo");
+    EXPECT_EQ(undo->text(), QStringLiteral("Отменить Добавление объекта"));
+    EXPECT_EQ(undo->iconText(), QStringLiteral("Отменить"));
+    undo->trigger();
+    EXPECT_EQ(d.window.findChild<QAction *>("Redo")->iconText(), QStringLiteral("Повторить"));
+}
+
+// A variable dropped on a flowing text becomes a chip where it fell; dropped on the
+// empty band, a text box of its own.
+TEST(DesignerWindow, DroppedVariableGoesIntoTheTextUnderIt)
+{
+    OpenDesigner d;
+    const auto drop = [&](QPointF sheetMm) {
+        QMimeData data;
+        data.setData(VariablesPanel::mimeType(), QByteArrayLiteral("ФИО клиента"));
+        QDragEnterEvent enter(d.pixel(sheetMm), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&d.view(), &enter);
+        QDropEvent e(d.pixel(sheetMm), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&d.view(), &e);
+    };
+    const QRectF box = d.view().objectRect({0, 0});
+    drop(QPointF(box.left() + 0.3, box.center().y()));   // at the start of the text
+    EXPECT_EQ(d.window.document().report().bands[0].objects.size(), 1u);
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|[ФИО клиента]|Покупатель обязуется оплатить.|"));
+    EXPECT_TRUE(d.window.textEditor()->active()) << "typing goes on after the chip";
+
+    drop(QPointF(box.left() + 50, d.view().bandTop(0) + 30));
+    ASSERT_EQ(d.window.document().report().bands[0].objects.size(), 2u);
+    EXPECT_EQ(std::get<TextBox>(d.window.document().object({0, 1})).text, QStringLiteral("[ФИО клиента]"));
 }
 
 TEST(DesignerWindow, RecoveryCopyOfferedAfterACrashAndRemovedAfterSaving)
@@ -319,8 +411,8 @@ TEST(DesignerWindow, MouseAndKeyboardPlaceObjectsOnGuidesAndTheGrid)
     EXPECT_EQ(rect(), start);
 }
 
-// The delivered templates as the program writes them, opened in the designer and saved
-// unchanged, keep their bytes.
+// The delivered templates, written by hand, opened in the designer and saved unchanged
+// keep their bytes; so does one saved after a change that was then undone.
 TEST(DesignerWindow, DeliveredTemplatesSaveToTheSameBytes)
 {
     TempDir dir;
@@ -329,13 +421,22 @@ TEST(DesignerWindow, DeliveredTemplatesSaveToTheSameBytes)
     const QDir delivered(QStringLiteral(DOMLAR_DELIVERED_DATA));
     const QStringList templates = delivered.entryList({QStringLiteral("*.rkd")});
     ASSERT_FALSE(templates.isEmpty());
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
     for (const QString &name : templates) {
-        const QByteArray bytes = ReportFile::serialize(ReportFile::load(delivered.filePath(name)));
+        const QByteArray bytes = bytesOf(delivered.filePath(name));
         const QString path = dir.write(name, bytes);
         window.open(path, name);
         window.save();
-        QFile saved(path);
-        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(saved.readAll() == bytes) << name.toStdString();
+        EXPECT_TRUE(bytesOf(path) == bytes) << name.toStdString();
+
+        window.document().setBand(0, window.document().report().bands[0].height + 1, {});
+        window.save();
+        ASSERT_FALSE(bytesOf(path) == bytes) << name.toStdString();
+        window.document().undoStack().undo();
+        window.save();
+        EXPECT_TRUE(bytesOf(path) == bytes) << name.toStdString();
     }
 }

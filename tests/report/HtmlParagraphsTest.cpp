@@ -244,3 +244,25 @@ TEST(HtmlParagraphs, RandomHtmlGivesWellFormedParagraphs)
         }
     }
 }
+
+// Words copied inside the designer go to the clipboard as HTML and come back with their
+// alignment, looks, line breaks and characters HTML gives a meaning to.
+TEST(HtmlParagraphs, DesignerCopyReadsBack)
+{
+    const auto run = [](const QString &text, bool bold = false, bool italic = false) {
+        FlowRun r;
+        r.text = text;
+        r.bold = bold;
+        r.italic = r.underline = italic;
+        return r;
+    };
+    std::vector<FlowParagraph> paragraphs(3);
+    paragraphs[0].align = FlowAlign::Center;
+    paragraphs[0].runs = {run(QStringLiteral("ДОГОВОР"), true)};
+    paragraphs[1].align = FlowAlign::Justify;
+    paragraphs[1].runs = {run(QStringLiteral("Код <b>&amp; ")), run(QStringLiteral("[ФИО клиента]"), false, true),
+                          run(QStringLiteral(" в срок"))};
+    paragraphs[2].align = FlowAlign::Right;
+    paragraphs[2].runs = {run(QStringLiteral("г. Москва") + QChar(QChar::LineSeparator) + QStringLiteral("\"Домлар\""))};
+    EXPECT_EQ(described(paragraphsFromHtml(htmlFromParagraphs(paragraphs))), described(paragraphs));
+}

@@ -164,6 +164,35 @@ TEST(ReportDocument, TypingStylingAndVariablesInFlowingText)
     EXPECT_TRUE(hasLook(f, {0, 17}, {0, 17}, Look::Underline)) << "an empty selection has the look before it";
 }
 
+// A deletion from a paragraph's start takes whole paragraphs: the one it ends in keeps
+// its own alignment and indents, as in a word processor; one from inside a paragraph
+// joins the rest to that paragraph.
+TEST(ReportDocument, DeletedParagraphsLeaveTheNextOneItsLayout)
+{
+    struct Case {
+        const char *what;
+        FlowPos from, to;
+        const char *text;
+        FlowAlign align;
+        double indent;
+    };
+    const Case cases[] = {
+        {"whole heading and blank line taken", {0, 0}, {2, 0}, "|Продавец передаёт квартиру.|", FlowAlign::Justify, 12.5},
+        {"the blank line taken by Delete at its start", {1, 0}, {2, 0}, "|Продавец передаёт квартиру.|", FlowAlign::Justify, 12.5},
+        {"from inside the heading", {0, 7}, {2, 8}, "|ДОГОВОР передаёт квартиру.|", FlowAlign::Center, 0},
+    };
+    for (const Case &c : cases) {
+        FlowText f = flow({"ДОГОВОР", "", "Продавец передаёт квартиру."});
+        f.paragraphs[0].align = FlowAlign::Center;
+        f.paragraphs[2].align = FlowAlign::Justify;
+        f.paragraphs[2].indent = 12.5;
+        remove(f, c.from, c.to);
+        EXPECT_EQ(runsOf(f.paragraphs.back()).toStdString(), c.text) << c.what;
+        EXPECT_EQ(f.paragraphs.back().align, c.align) << c.what;
+        EXPECT_EQ(f.paragraphs.back().indent, c.indent) << c.what;
+    }
+}
+
 TEST(ReportDocument, FlowEditsThroughTheDocumentUndoToTheSameText)
 {
     Designed d;

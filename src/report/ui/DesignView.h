@@ -53,7 +53,7 @@ signals:
     void currentBandChanged(int band);
     void zoomChanged(double zoom);
     void editRequested(ObjectRef ref, QPointF sheetMm);
-    // A variable dropped on the page: a new text of it at that place.
+    // A variable dropped on the page (band millimetres).
     void variableDropped(const QString &name, int band, QPointF bandMm);
 
 protected:

@@ -60,6 +60,7 @@ DesignerWindow::DesignerWindow(QWidget *parent) : QMainWindow(parent, Qt::Window
     setCentralWidget(m_scroll);
     m_scroll->viewport()->installEventFilter(this);
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Status"));
     statusBar()->addWidget(m_status, 1);
     buildPanels();
     buildActions();
@@ -75,6 +76,15 @@ DesignerWindow::DesignerWindow(QWidget *parent) : QMainWindow(parent, Qt::Window
     connect(&m_document, &ReportDocument::structureChanged, this, [this] { m_properties->setBand(m_view->currentBand()); });
     connect(m_view, &DesignView::editRequested, this, &DesignerWindow::startEditing);
     connect(m_view, &DesignView::variableDropped, this, guarded([this](const QString &name, int band, QPointF at) {
+        // On a flowing text: a chip where it fell, the caret after it.
+        const QPointF sheet = at + QPointF(m_document.report().page.margins.left(), m_view->bandTop(band));
+        const auto &objects = m_document.report().bands[band].objects;
+        for (int i = int(objects.size()) - 1; i >= 0; --i)
+            if (std::holds_alternative<FlowText>(objects[i]) && m_view->objectRect({band, i}).contains(sheet)) {
+                startEditing({band, i}, sheet);
+                m_editor->insertVariable(name);
+                return;
+            }
         TextBox box;
         box.rect = QRectF(at, QSizeF(50, 5));
         box.text = QLatin1Char('[') + name + QLatin1Char(']');
@@ -140,6 +150,7 @@ void DesignerWindow::buildActions()
     redo->setObjectName(QStringLiteral("Redo"));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     for (QAction *a : {undo, redo}) {
+        a->setIconText(a == undo ? QStringLiteral("Отменить") : QStringLiteral("Повторить"));   // the toolbar keeps its place; the menu names the step
         addAction(a);
         connect(a, &QAction::triggered, m_editor, &TextEditor::stop, Qt::DirectConnection);
     }
@@ -296,8 +307,9 @@ void DesignerWindow::updateTitle()
     const auto &s = m_view->selection();
     if (s.size() == 1) {
         const QRectF r = ReportDocument::rectOf(m_document.object(s[0]));
-        m_status->setText(QStringLiteral("%1: %2; %3 мм, %4 × %5 мм")
-                              .arg(ReportDocument::nameOf(m_document.object(s[0])))
+        const QString name = ReportDocument::nameOf(m_document.object(s[0]));
+        m_status->setText(QStringLiteral("%1%2; %3 мм, %4 × %5 мм")
+                              .arg(name.isEmpty() ? QString() : name + QStringLiteral(": "))
                               .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
     } else if (s.size() > 1) {
         m_status->setText(QStringLiteral("Выбрано объектов: %1").arg(s.size()));
@@ -371,9 +383,7 @@ void DesignerWindow::addNew(int kind)
     m_editor->stop();
     if (m_document.report().bands.empty()) m_document.addBand(BandKind::Title, 30);
     const int band = std::max(0, m_view->currentBand());
-    double y = 0;
-    for (const ReportObject &o : m_document.report().bands[band].objects) y = std::max(y, ReportDocument::rectOf(o).bottom() + 1);
-    y = std::ceil(y);
+    const double y = freeTop(band);
     const double width = m_document.report().page.printableMm().width();
     ReportObject object;
     double height = 5;
@@ -428,8 +438,13 @@ void DesignerWindow::addNew(int kind)
 
 void DesignerWindow::copy()
 {
-    if (m_editor->active()) {   // the selected words
-        if (const QString words = m_editor->selectedText(); !words.isEmpty()) QApplication::clipboard()->setText(words);
+    if (m_editor->active()) {   // the selected words, with their looks for pasting back
+        if (const QString words = m_editor->selectedText(); !words.isEmpty()) {
+            auto *data = new QMimeData;
+            data->setText(words);
+            data->setHtml(htmlFromParagraphs(m_editor->selectedParagraphs()));
+            QApplication::clipboard()->setMimeData(data);
+        }
         return;
     }
     if (m_view->selection().empty()) return;
@@ -459,16 +474,13 @@ void DesignerWindow::paste()
         if (data) m_editor->paste(*data);
         return;
     }
-    const QByteArray xml = data && data->hasFormat(ObjectsMime) ? data->data(ObjectsMime) : m_copied;
-    if (xml.isEmpty()) {
-        if (data && (data->hasHtml() || data->hasText()) && m_view->currentBand() >= 0) {   // text from elsewhere: a flowing text
-            FlowText f;
-            f.rect = QRectF(0, 0, m_document.report().page.printableMm().width(), 0);
-            f.paragraphs = data->hasHtml() ? paragraphsFromHtml(data->html()) : FlowEditing::paragraphsFromPlainText(data->text());
-            m_view->setSelection(m_document.paste(m_view->currentBand(), {f}, QPointF(0, 0)));
-        }
-        return;
-    }
+    if (data && data->hasFormat(ObjectsMime)) pasteObjects(data->data(ObjectsMime));
+    else if (data && (data->hasHtml() || data->hasText())) pasteText(*data);
+    else if (!m_copied.isEmpty()) pasteObjects(m_copied);   // a clipboard the system did not keep
+}
+
+void DesignerWindow::pasteObjects(const QByteArray &xml)
+{
     std::vector<ReportObject> objects = ReportDocument::objectsFromXml(xml);
     QRectF bounds;
     for (const ReportObject &o : objects) bounds |= ReportDocument::rectOf(o);
@@ -482,6 +494,29 @@ void DesignerWindow::paste()
     }
     if (band < 0) return;
     m_view->setSelection(m_document.paste(band, std::move(objects), shift));
+}
+
+// Words from elsewhere: a flowing text at the mouse, else below what the band holds.
+void DesignerWindow::pasteText(const QMimeData &data)
+{
+    int band = m_view->currentBand();
+    if (band < 0) return;
+    QPointF at(0, freeTop(band));
+    if (const auto mouse = m_view->mouseInBand()) std::tie(band, at) = *mouse;
+    const double width = m_document.report().page.printableMm().width();
+    FlowText f;
+    f.rect = QRectF(at.x(), at.y(), std::max(20.0, width - at.x()), 0);
+    f.paragraphs = data.hasHtml() ? paragraphsFromHtml(data.html()) : FlowEditing::paragraphsFromPlainText(data.text());
+    m_view->setSelection(m_document.paste(band, {f}, QPointF(0, 0)));
+}
+
+// Designed places: the print moves what lies below a growing text down by its growth.
+double DesignerWindow::freeTop(int band) const
+{
+    double y = 0;
+    for (const ReportObject &o : m_document.report().bands.at(band).objects)
+        if (!std::holds_alternative<XmlNode>(o)) y = std::max(y, ReportDocument::rectOf(o).bottom() + 1);
+    return std::ceil(y);
 }
 
 void DesignerWindow::removeSelected()

@@ -12,6 +12,7 @@ class PropertyPanel;
 class QComboBox;
 class QDockWidget;
 class QLabel;
+class QMimeData;
 class QScrollArea;
 class QTimer;
 class TextEditor;
@@ -75,6 +76,10 @@ private:
     void readSettings();
     void writeSettings();
     void startEditing(ObjectRef ref, QPointF sheetMm);
+    void pasteObjects(const QByteArray &xml);
+    void pasteText(const QMimeData &data);
+    // The top of the room below what the band holds (band millimetres).
+    double freeTop(int band) const;
 
     ReportDocument m_document;
     QString m_title;

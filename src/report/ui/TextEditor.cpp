@@ -253,6 +253,17 @@ QString TextEditor::selectedText() const
     return lines.join(QLatin1Char('\n'));
 }
 
+std::vector<FlowParagraph> TextEditor::selectedParagraphs() const
+{
+    if (!m_active || m_anchor == m_caret) return {};
+    FlowText f = flow();
+    const FlowPos from = outsideBracket(f, std::min(m_anchor, m_caret), false);
+    const FlowPos to = outsideBracket(f, std::max(m_anchor, m_caret), true);
+    remove(f, to, endOf(f));
+    remove(f, {}, from);
+    return f.paragraphs;
+}
+
 void TextEditor::removeSelection()
 {
     if (!m_active || m_anchor == m_caret) return;

@@ -40,6 +40,8 @@ public:
     void paste(const QMimeData &data);
     // The selected words as plain text (paragraphs on lines of their own).
     QString selectedText() const;
+    // The selected words as paragraphs with their looks.
+    std::vector<FlowParagraph> selectedParagraphs() const;
     void removeSelection();
     // The paragraphs the selection touches.
     std::pair<int, int> paragraphRange() const;
