@@ -1,19 +1,10 @@
 // INI files (Data.ini, BazaGrid.ini): read, save, read again: the same sections, keys and values.
 #include "FuzzSupport.h"
 #include "platform/IniFile.h"
-#include <QFile>
 
 namespace {
 
 QTemporaryDir folder(scratchTemplate());
-
-QString written(const QString &name, const QByteArray &bytes)
-{
-    const QString path = folder.filePath(name);
-    QFile f(path);
-    require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
-    return path;
-}
 
 QStringList contents(const IniFile &ini)
 {
@@ -27,7 +18,7 @@ QStringList contents(const IniFile &ini)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    IniFile first(written(QStringLiteral("a.ini"), fuzzBytes(data, size)));
+    IniFile first(writtenFile(folder, QStringLiteral("a.ini"), fuzzBytes(data, size)));
     first.load();
     if (!refusedOrRead([&] { first.save(); })) return 0;
     IniFile again(first.path());

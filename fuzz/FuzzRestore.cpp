@@ -3,15 +3,11 @@
 #include "FuzzSupport.h"
 #include "data/Backup.h"
 #include <QDir>
-#include <QFile>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QTemporaryDir folder(scratchTemplate());
-    const QString archive = folder.filePath(QStringLiteral("copy.zip"));
-    QFile f(archive);
-    require(f.open(QIODevice::WriteOnly) && f.write(fuzzBytes(data, size)) == qint64(size));
-    f.close();
+    const QString archive = writtenFile(folder, QStringLiteral("copy.zip"), fuzzBytes(data, size));
     const QString dataFolder = folder.filePath(QStringLiteral("Data"));
     require(QDir().mkpath(dataFolder));
     const bool accepted = refusedOrRead([&] { Backup::Restore restore(archive, dataFolder); });

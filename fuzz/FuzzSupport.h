@@ -2,6 +2,7 @@
 #include "platform/AppError.h"
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -20,6 +21,15 @@ inline QString scratchTemplate()
     const QFileInfo shm(QStringLiteral("/dev/shm"));
     const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
     return base + QStringLiteral("/domlar-fuzz-XXXXXX");
+}
+
+// Writes the fuzzer's bytes into a file of that name in the folder; returns its path.
+inline QString writtenFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) std::abort();
+    return path;
 }
 
 // Runs `read`; a refusal with AppError is a sound answer to a bad file, anything else

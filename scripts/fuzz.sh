@@ -12,6 +12,8 @@ DOMLAR_SETUP_BUILD=0 bash scripts/setup.sh clang libclang-rt-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOMLAR_FUZZ=ON >/dev/null
 
 targets=(report_file prepared_report picture html_paragraphs ini rate_file restore template_files)
+# Seeds kept with the tests serve the fuzzer too.
+declare -A seeds=([html_paragraphs]=tests/report/data)
 declare -A dict=([report_file]=rkd [html_paragraphs]=html [ini]=ini [rate_file]=rate [restore]=zip [template_files]=lines)
 cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
 
@@ -25,7 +27,7 @@ for t in "${targets[@]}"; do
   [ -n "${dict[$t]:-}" ] && options+=(-dict="fuzz/dict/${dict[$t]}.dict")
   echo "== fuzz_$t ($([ "$seconds" = 0 ] && echo "its corpus once" || echo "${seconds} s"))"
   # fontconfig keeps its caches to the end of the program
-  if ! QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=fuzz/lsan.supp build-fuzz/bin/"fuzz_$t" "${options[@]}" "$corpus" "fuzz/corpus/$t" \
+  if ! QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=fuzz/lsan.supp build-fuzz/bin/"fuzz_$t" "${options[@]}" "$corpus" "fuzz/corpus/$t" ${seeds[$t]:-} \
         2> "build-fuzz/fuzz_$t.log"; then
     echo "fuzz_$t FAILED: see build-fuzz/fuzz_$t.log and fuzz/crashes/"
     grep -v XDG_RUNTIME_DIR "build-fuzz/fuzz_$t.log" | tail -40
