@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libsqlcipher-dev sqlcipher
+  libsqlcipher-dev sqlcipher libpq-dev
   libzip-dev zlib1g-dev libxlsxwriter-dev
   libgtest-dev googletest libnumbertext-dev
   fonts-liberation2 fonts-dejavu-core

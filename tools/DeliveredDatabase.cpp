@@ -107,13 +107,17 @@ void describeColumns(Connection &connection)
 
 void createSchema(Connection &connection)
 {
-    for (const TableDef &table : Schema::tables())
-        connection.execute(Schema::createTableSql(table));
-    for (const QString &index : Schema::createIndexSql())
-        connection.execute(index);
+    const QStringList sql = connection.isServer() ? Schema::createServerSql() : [] {
+        QStringList file;
+        for (const TableDef &table : Schema::tables()) file << Schema::createTableSql(table);
+        return file << Schema::createIndexSql();
+    }();
+    for (const QString &statement : sql)
+        connection.execute(statement);
+    const QString nocase = connection.isServer() ? QStringLiteral("ci") : QStringLiteral("NOCASE");
     connection.execute(QStringLiteral(
-        "CREATE TABLE %1 (TableName TEXT COLLATE NOCASE, ColumnName TEXT COLLATE NOCASE, "
-        "Description TEXT)").arg(QLatin1String(Schema::DescriptionTable)));
+        "CREATE TABLE %1 (TableName TEXT COLLATE %2, ColumnName TEXT COLLATE %2, "
+        "Description TEXT)").arg(QLatin1String(Schema::DescriptionTable), nocase));
     describeColumns(connection);
 }
 

@@ -437,15 +437,11 @@ void checkTables(Connection &c, const QString &name)
         // The exchange demands are a second dataset over BazaSpros.
         const QString table = dataset == QLatin1String("ADOTBazaSprosForObmen") ? QStringLiteral("BazaSpros") : dataset.mid(4);
         QStringList columns;
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
-        if (sqlite3_prepare_v2(c.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
+        try {
+            for (const auto &column : c.tableColumns(table)) columns << column.name;
+        } catch (const AppError &) {
             throw refused(QStringLiteral("таблицы базы данных «%1» не читаются.").arg(name));
         }
-        while (sqlite3_step(st) == SQLITE_ROW)
-            columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-        sqlite3_finalize(st);
         if (columns.isEmpty())
             throw refused(QStringLiteral("в базе данных «%1» нет таблицы «%2»: это не база данных программы.").arg(name, table));
         const TableDef *def = Schema::table(table);

@@ -1,13 +1,12 @@
 #pragma once
 // How a dataset keeps its rows: one column of values per field (numbers as
 // int64, texts as numbers into a table of the column's texts), read straight
-// from SQLite result columns. The dataset's code and its tests include this.
+// from result columns. The dataset's code and its tests include this.
 #include "data/FieldInfo.h"
 #include "data/Money.h"
 #include "data/Statement.h"
 #include <QDate>
 #include <QHash>
-#include <sqlite3.h>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -236,7 +235,7 @@ struct StoredColumn {
 
     // Appends the value of a result column; false when the stored value does not
     // read as the column's type (kept as no value, and the caller refuses the data).
-    bool read(sqlite3_stmt *st, int col)
+    bool read(const Cell &v)
     {
         if (deferred) {
             held.push_back(0);
@@ -244,28 +243,25 @@ struct StoredColumn {
             blobs.emplace_back();
             return true;
         }
-        // One call into the statement per value: the value's own functions take no
-        // lock (a statement is only ever stepped by the thread that reads it).
-        sqlite3_value *v = sqlite3_column_value(st, col);
-        const int kind = sqlite3_value_type(v);
-        if (kind == SQLITE_NULL) { pushNull(); return true; }
+        if (v.kind == Cell::Null) { pushNull(); return true; }
         nulls.push_back(false);
         switch (type) {
         case FieldType::Integer:
         case FieldType::Counter:
         case FieldType::Bool: {
             // A whole number only: a text, a blob or a fraction is no count and no yes/no.
-            const double d = kind == SQLITE_FLOAT ? sqlite3_value_double(v) : 0;
-            const bool whole = kind == SQLITE_INTEGER || (kind == SQLITE_FLOAT && d == std::trunc(d) && std::abs(d) < 9.2e18);
-            nums.push_back(kind == SQLITE_INTEGER ? sqlite3_value_int64(v) : whole ? int64_t(d) : 0);
+            const double d = v.kind == Cell::Real ? v.real : 0;
+            const bool integer = v.kind == Cell::Integer;
+            const bool whole = integer || (v.kind == Cell::Real && d == std::trunc(d) && std::abs(d) < 9.2e18);
+            nums.push_back(integer ? v.integer : whole ? int64_t(d) : 0);
             nulls.back() = !whole;
             return whole;
         }
         case FieldType::Money:
-            if (kind == SQLITE_INTEGER) nums.push_back(sqlite3_value_int64(v));
-            else if (kind == SQLITE_FLOAT) nums.push_back(Money::fromDouble(sqlite3_value_double(v)).units());
+            if (v.kind == Cell::Integer) nums.push_back(v.integer);
+            else if (v.kind == Cell::Real) nums.push_back(Money::fromDouble(v.real).units());
             else {
-                const auto m = Money::parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v))));
+                const auto m = Money::parse(QString::fromUtf8(v.bytes, v.size));
                 nums.push_back(m ? m->units() : 0);
                 nulls.back() = !m;
                 return m.has_value();
@@ -273,21 +269,21 @@ struct StoredColumn {
             break;
         case FieldType::Date: {
             int64_t jd;
-            if (kind == SQLITE_TEXT)
-                jd = julianFromIso(sqlite3_value_text(v), sqlite3_value_bytes(v));
+            if (v.kind == Cell::Day)
+                jd = v.integer;
+            else if (v.kind == Cell::Text)
+                jd = julianFromIso(reinterpret_cast<const unsigned char *>(v.bytes), v.size);
             else   // a day count from 30.12.1899
-                jd = ZeroDateJulian + int64_t(sqlite3_value_double(v));
+                jd = ZeroDateJulian + int64_t(v.kind == Cell::Real ? v.real : double(v.integer));
             nums.push_back(jd < 0 ? 0 : jd);
             nulls.back() = jd < 0;
             return jd >= 0;
         }
-        case FieldType::Binary: {
-            const void *b = sqlite3_value_blob(v);
-            blobs.emplace_back(static_cast<const char *>(b), sqlite3_value_bytes(v));
+        case FieldType::Binary:
+            blobs.emplace_back(v.bytes, v.size);
             break;
-        }
         default:
-            readText(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+            readText(v.bytes, v.size);
         }
         return true;
     }

@@ -1,6 +1,8 @@
 #include "data/Connection.h"
 #include "data/Statement.h"
 #include "data/Money.h"
+#include "data/Postgres.h"
+#include "data/Schema.h"
 #include "data/TextCompare.h"
 #include "platform/AppError.h"
 #include <QDate>
@@ -144,6 +146,8 @@ QString Connection::describe(int code, const QString &detail) const
     }
 }
 
+Connection::Connection() = default;
+
 Connection::~Connection()
 {
     close();
@@ -171,8 +175,16 @@ bool Connection::firstPageDecrypts(const QString &path)
     return false;
 }
 
+bool Connection::isServerAddress(const QString &dataSource)
+{
+    return dataSource.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || dataSource.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
 QString Connection::connectionTextFor(const QString &databasePath)
 {
+    if (isServerAddress(databasePath))
+        return QStringLiteral("Provider=PostgreSQL;Data Source=") + databasePath;
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + databasePath
            + QStringLiteral(";Jet OLEDB:Database Password=") + password();
 }
@@ -192,9 +204,15 @@ void Connection::open(const QString &connectionText, Mode mode)
     close();
     const QString path = textPart(connectionText, QStringLiteral("Data Source"));
     const QByteArray key = textPart(connectionText, QStringLiteral("Jet OLEDB:Database Password")).toUtf8();
-    const QFileInfo info(path);
     if (path.isEmpty())
         throw AppError(QStringLiteral("В строке подключения не указан файл базы данных."));
+    if (isServerAddress(path)) {
+        m_pg = std::make_unique<PgConnection>(path);
+        m_connectionText = connectionText;
+        m_path = PgConnection::shownAddress(path);
+        return;
+    }
+    const QFileInfo info(path);
     if (mode == Mode::Existing && !info.isFile())
         throw AppError(QStringLiteral("Файл базы данных не найден: ") + path);
     if (mode == Mode::Existing && info.size() == 0)
@@ -296,6 +314,7 @@ void Connection::close()
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_pg.reset();
 }
 
 bool Connection::readOnly() const
@@ -317,13 +336,61 @@ QString Connection::readOnlyNotice() const
 
 sqlite3 *Connection::handle() const
 {
+    if (m_pg)
+        throw AppError(QStringLiteral("Это действие выполняется только с файлом базы данных, а не с сервером."));
     if (!m_db)
         throw AppError(QStringLiteral("Нет подключения к базе данных."));
     return m_db;
 }
 
+QString Connection::quoted(const QString &identifier) const
+{
+    // The server keeps the names of unquoted tables and columns in lower case.
+    return '"' + (m_pg ? identifier.toLower() : identifier) + '"';
+}
+
+std::vector<Connection::TableColumn> Connection::tableColumns(const QString &table)
+{
+    std::vector<TableColumn> columns;
+    if (m_pg) {
+        for (const auto &c : m_pg->tableColumns(table)) columns.push_back({c.name, c.type});
+        return columns;
+    }
+    Statement info(*this, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+    while (info.step()) {
+        const Cell name = info.cell(1), type = info.cell(2);
+        columns.push_back({QString::fromUtf8(name.bytes, name.size), QString::fromUtf8(type.bytes, type.size)});
+    }
+    return columns;
+}
+
+bool Connection::hasTable(const QString &table)
+{
+    if (m_pg) return m_pg->hasTable(table);
+    Statement st(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
+    st.bind(1, table);
+    return st.step() && st.cell(0).integer > 0;
+}
+
+void Connection::lockKeys(const QString &table)
+{
+    if (!m_pg) return;
+    const auto &tables = Schema::tables();
+    int number = 0;
+    while (number < int(tables.size()) && tables[size_t(number)].name.compare(table, Qt::CaseInsensitive) != 0) ++number;
+    // One lock per table, in a key space of the program's own ("Dom").
+    Statement lock(*this, QStringLiteral("SELECT pg_advisory_xact_lock(4484973, %1)").arg(number));
+    lock.step();
+}
+
+void Connection::setChangeListener(std::function<void(const QSet<QString> &)> listener)
+{
+    if (m_pg) m_pg->setChangeListener(std::move(listener));
+}
+
 QString Connection::lastError() const
 {
+    if (m_pg) return m_pg->describe(nullptr);
     return m_db ? describe(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)))
                 : QStringLiteral("Нет подключения к базе данных.");
 }
@@ -337,6 +404,7 @@ QString Connection::failure(int resultCode)
 
 void Connection::execute(const QString &sql)
 {
+    if (m_pg) return m_pg->execute(sql);
     char *message = nullptr;
     const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &message);
     sqlite3_free(message);
@@ -351,7 +419,10 @@ long long Connection::lastInsertRowId() const
 
 Transaction::Transaction(Connection &c, Kind kind) : m_connection(c)
 {
-    m_connection.execute(kind == Kind::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    // A server runs each statement on a fresh view of the data (read committed),
+    // and keys are guarded by lockKeys instead of a lock on everything.
+    m_connection.execute(kind == Kind::Immediate && !c.isServer() ? QStringLiteral("BEGIN IMMEDIATE")
+                                                                  : QStringLiteral("BEGIN"));
 }
 
 Transaction::~Transaction()
@@ -371,6 +442,10 @@ void Transaction::commit()
 
 Statement::Statement(Connection &connection, const QString &sql) : m_connection(connection)
 {
+    if (PgConnection *server = connection.server()) {
+        m_pg = std::make_unique<PgStatement>(*server, sql);
+        return;
+    }
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
         const QString error = connection.failure(sqlite3_extended_errcode(connection.handle()));
@@ -382,6 +457,7 @@ Statement::Statement(Connection &connection, const QString &sql) : m_connection(
 
 Statement::~Statement()
 {
+    if (m_pg) return;
     // Finalizing gives the result of the last step, also of steps taken by a
     // reader through handle(): a damaged page found there still protects the file.
     const int rc = sqlite3_finalize(m_stmt);
@@ -391,6 +467,7 @@ Statement::~Statement()
 
 void Statement::bind(int index, const QVariant &v)
 {
+    if (m_pg) return m_pg->bind(index, v);
     int rc;
     if (isNullValue(v)) {
         rc = sqlite3_bind_null(m_stmt, index);
@@ -431,8 +508,21 @@ void Statement::bind(int index, const QVariant &v)
         throw AppError(m_connection.lastError());
 }
 
+int Statement::parameterCount() const
+{
+    return m_pg ? m_pg->parameterCount() : sqlite3_bind_parameter_count(m_stmt);
+}
+
+QString Statement::parameterName(int index) const
+{
+    if (m_pg) return m_pg->parameterName(index);
+    const char *raw = sqlite3_bind_parameter_name(m_stmt, index);
+    return raw ? QString::fromUtf8(raw + 1) : QString();
+}
+
 bool Statement::step()
 {
+    if (m_pg) return m_pg->step();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -445,6 +535,54 @@ bool Statement::step()
 
 void Statement::reset()
 {
+    if (m_pg) return m_pg->reset();
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return m_pg ? m_pg->columnCount() : sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int column) const
+{
+    return m_pg ? m_pg->columnName(column) : QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+QString Statement::declaredType(int column) const
+{
+    if (m_pg) return m_pg->declaredType(column);
+    const char *decl = sqlite3_column_decltype(m_stmt, column);
+    return decl ? QString::fromUtf8(decl) : QString();
+}
+
+Cell Statement::cell(int column) const
+{
+    if (m_pg) return m_pg->cell(column);
+    // One call into the statement per value: the value's own functions take no
+    // lock (a statement is only ever stepped by the thread that reads it).
+    sqlite3_value *v = sqlite3_column_value(m_stmt, column);
+    Cell c;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: c.kind = Cell::Integer; c.integer = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: c.kind = Cell::Real; c.real = sqlite3_value_double(v); break;
+    case SQLITE_TEXT:
+        c.kind = Cell::Text;
+        c.bytes = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        c.size = sqlite3_value_bytes(v);
+        break;
+    case SQLITE_BLOB:
+        c.kind = Cell::Blob;
+        c.bytes = static_cast<const char *>(sqlite3_value_blob(v));
+        c.size = sqlite3_value_bytes(v);
+        break;
+    default: break;
+    }
+    return c;
+}
+
+int64_t Statement::changes() const
+{
+    return m_pg ? m_pg->changes() : sqlite3_changes(sqlite3_db_handle(m_stmt));
 }

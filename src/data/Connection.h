@@ -1,10 +1,14 @@
 #pragma once
 #include "platform/AppError.h"
 #include <QElapsedTimer>
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct sqlite3;
+class PgConnection;
 
 // Opening failed because another program holds the file locked for longer
 // than the connection waits; trying again later may succeed.
@@ -14,7 +18,9 @@ public:
 };
 
 // The one database connection: an SQLCipher file opened with the password of
-// the connection text "Provider=...;Data Source=<path>;Jet OLEDB:Database Password=<pw>".
+// the connection text "Provider=...;Data Source=<path>;Jet OLEDB:Database Password=<pw>",
+// or a PostgreSQL server when the data source is a "postgresql://" address (the
+// password then comes from ~/.pgpass, never from the text).
 // Text columns compare without regard to letter case, Cyrillic included
 // (a Unicode NOCASE collation is registered on the connection).
 //
@@ -26,7 +32,7 @@ class Connection {
 public:
     using Notice = std::function<void(const QString &)>;
 
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -40,7 +46,10 @@ public:
     // A file that is write-protected, or lies in a write-protected folder, opens read-only.
     void open(const QString &connectionText, Mode mode = Mode::Existing);
     void close();
-    bool connected() const { return m_db != nullptr; }
+    bool connected() const { return m_db != nullptr || m_pg != nullptr; }
+    // Whether the data lie on a database server that several desks share.
+    bool isServer() const { return m_pg != nullptr; }
+    static bool isServerAddress(const QString &dataSource);
     // Read-only: opened so (see open) or switched so after a damaged page was found.
     bool readOnly() const;
     // "База данных открыта только для чтения: <why>"; empty while writable.
@@ -52,8 +61,24 @@ public:
     void setWaitNotice(Notice notice) { m_waitNotice = std::move(notice); }
 
     QString connectionText() const { return m_connectionText; }
+    // The file's path, or the server's address without a password.
     QString databasePath() const { return m_path; }
-    sqlite3 *handle() const;   // throws AppError when not connected
+    sqlite3 *handle() const;   // the file's handle; throws AppError when not connected to a file
+    PgConnection *server() const { return m_pg.get(); }
+
+    // A table or column name as the data layer writes it into SQL.
+    QString quoted(const QString &identifier) const;
+    struct TableColumn { QString name, type; };
+    // The table's columns with their declared SQL types; empty when there is no such table.
+    std::vector<TableColumn> tableColumns(const QString &table);
+    bool hasTable(const QString &table);
+    // Inside a transaction on a server: waits until no other desk is taking a new
+    // key of the table, and keeps them waiting until the commit. A file is locked
+    // whole by its immediate transaction already.
+    void lockKeys(const QString &table);
+    // Told the tables another desk changed (empty: anything may have changed, after
+    // a lost connection came back). Files are not shared: never told.
+    void setChangeListener(std::function<void(const QSet<QString> &)> listener);
 
     // Runs SQL statements without parameters or results (DDL, PRAGMA, BEGIN ...).
     void execute(const QString &sql);
@@ -82,6 +107,7 @@ private:
     QString describe(int code, const QString &detail) const;
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<PgConnection> m_pg;
     QString m_connectionText;
     QString m_path;
     QString m_readOnlyReason;

@@ -171,7 +171,7 @@ bool TDMDomlar::connectDatabase()
 // which its dataset reports next) opens without them and gets them next time.
 void TDMDomlar::addMissingIndexes()
 {
-    if (ADOConnection.readOnly())
+    if (ADOConnection.readOnly() || ADOConnection.isServer())   // a server's schema is made whole
         return;
     try {
         Transaction transaction(ADOConnection);
@@ -203,7 +203,8 @@ void TDMDomlar::DataModuleCreate()
         else
             ReadIniFile_Conf();
 
-        if (!m_databasePath.isEmpty() && QFileInfo(m_databasePath).isFile()) {
+        // Data.ini may name a database server that several desks share instead of a file.
+        if (Connection::isServerAddress(m_databasePath) || (!m_databasePath.isEmpty() && QFileInfo(m_databasePath).isFile())) {
             if (!openDatabase())
                 return;
             break;

@@ -118,60 +118,69 @@ bool Dataset::holdsValue(int physicalRow, int fieldIndex) const
 
 QVariant Dataset::readDeferred(int, int) const { return QVariant(); }
 
-void Dataset::fieldsFromStatement(sqlite3_stmt *stmt, int firstColumn)
+void Dataset::fieldsFromStatement(Statement &st, int firstColumn)
 {
-    const int n = sqlite3_column_count(stmt);
+    const int n = st.columnCount();
     for (int i = firstColumn; i < n; ++i) {
         FieldInfo f;
-        f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        const char *decl = sqlite3_column_decltype(stmt, i);
+        f.name = st.columnName(i);
+        const QString decl = st.declaredType(i);
         // An expression has no declared type: it is typed by its values when the rows are read.
-        f.type = decl ? Schema::typeFromSql(QString::fromUtf8(decl), &f.width) : FieldType::Text;
+        f.type = decl.isEmpty() ? FieldType::Text : Schema::typeFromSql(decl, &f.width);
         addStoredField(f);
     }
 }
 
 // A stored value that is not what its column holds would turn into "no value"
 // and be written back so on the row's next store: refused with what to do.
-QString Dataset::unreadableValue(sqlite3_stmt *stmt, int column, const FieldInfo &field) const
+QString Dataset::unreadableValue(const Cell &value, const FieldInfo &field) const
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
+    const QString text = value.kind == Cell::Real ? QString::number(value.real)
+                         : value.kind == Cell::Integer ? QString::number(value.integer)
+                                                       : QString::fromUtf8(value.bytes, value.size);
     return QStringLiteral("В «%1» поле «%2» хранит «%3», что не является %4. Исправьте значение в базе данных "
                           "или восстановите ее из архива.")
         .arg(describe(), field.name, text,
              field.type == FieldType::Date ? QStringLiteral("датой") : QStringLiteral("числом"));
 }
 
-void Dataset::readRows(sqlite3_stmt *stmt, int firstColumn)
+void Dataset::readRows(Statement &st, int firstColumn, const std::function<void(const Statement &)> &eachRow)
 {
     // Expression columns (Max(...) as MaxX) carry no declared type: each takes the
     // type of its first value that is not NULL, and integers when all are NULL.
     std::vector<int> untyped;
     for (int i = 0; i < m_storedCount; ++i)
-        if (!sqlite3_column_decltype(stmt, firstColumn + i) && !m_columns[i]->deferred) untyped.push_back(i);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::erase_if(untyped, [&](int i) { return typeExpressionColumn(i, sqlite3_column_type(stmt, firstColumn + i)); });
-        for (int i = 0; i < m_storedCount; ++i)
-            if (!m_columns[i]->read(stmt, firstColumn + i))
-                throw AppError(unreadableValue(stmt, firstColumn + i, m_fields[i]));
-        m_rowIds.push_back(firstColumn == 1 ? sqlite3_column_int64(stmt, 0) : int64_t(m_rowIds.size()));
+        if (st.declaredType(firstColumn + i).isEmpty() && !m_columns[i]->deferred) untyped.push_back(i);
+    auto next = [&] {
+        try {
+            return st.step();
+        } catch (const AppError &e) {
+            throw AppError(QStringLiteral("Ошибка чтения «%1»: %2").arg(describe(), e.text()));
+        }
+    };
+    while (next()) {
+        std::erase_if(untyped, [&](int i) { return typeExpressionColumn(i, st.cell(firstColumn + i).kind); });
+        for (int i = 0; i < m_storedCount; ++i) {
+            const Cell value = st.cell(firstColumn + i);
+            if (!m_columns[i]->read(value)) throw AppError(unreadableValue(value, m_fields[i]));
+        }
+        m_rowIds.push_back(firstColumn >= 1 ? st.cell(0).integer : int64_t(m_rowIds.size()));
+        if (eachRow) eachRow(st);
         m_deleted.push_back(0);
     }
-    if (rc != SQLITE_DONE)
-        throw AppError(QStringLiteral("Ошибка чтения «%1»: %2").arg(describe(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
     for (auto &c : m_columns) c->interned.clear();
-    for (int i : untyped) typeExpressionColumn(i, SQLITE_INTEGER);
+    for (int i : untyped) typeExpressionColumn(i, Cell::Integer);
 }
 
 // Gives an untyped column the type of a value of this storage kind, keeping the
 // NULLs read so far; false while the value is NULL.
 bool Dataset::typeExpressionColumn(int i, int kind)
 {
-    if (kind == SQLITE_NULL) return false;
-    m_fields[i].type = kind == SQLITE_INTEGER ? FieldType::Integer
-                     : kind == SQLITE_FLOAT   ? FieldType::Money
-                     : kind == SQLITE_BLOB    ? FieldType::Binary : FieldType::Text;
+    if (kind == Cell::Null) return false;
+    m_fields[i].type = kind == Cell::Integer ? FieldType::Integer
+                     : kind == Cell::Real    ? FieldType::Money
+                     : kind == Cell::Day     ? FieldType::Date
+                     : kind == Cell::Blob    ? FieldType::Binary : FieldType::Text;
     const size_t nullsRead = m_columns[i]->nulls.size();
     m_columns[i] = std::make_unique<StoredColumn>(m_fields[i]);
     for (size_t r = 0; r < nullsRead; ++r) m_columns[i]->pushNull();

@@ -3,14 +3,17 @@
 #include "data/FieldInfo.h"
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
-struct sqlite3_stmt;
+class Statement;
+struct Cell;
 class Connection;
 class Dataset;
 struct StoredColumn;
@@ -164,10 +167,11 @@ protected:
     // False for a deferred field whose value stays in the database: storing must not write it.
     bool holdsValue(int physicalRow, int fieldIndex) const;
     // Declares one field per result column, typed from the declared SQL type.
-    void fieldsFromStatement(sqlite3_stmt *stmt, int firstColumn);
+    void fieldsFromStatement(Statement &statement, int firstColumn);
     // Reads all rows; result column firstColumn + i feeds stored field i;
-    // a firstColumn of 1 takes column 0 as the row id.
-    void readRows(sqlite3_stmt *stmt, int firstColumn);
+    // a firstColumn of 1 or more takes column 0 as the row id.
+    // Columns before firstColumn belong to the reader (eachRow sees them).
+    void readRows(Statement &statement, int firstColumn, const std::function<void(const Statement &)> &eachRow = {});
     bool typeExpressionColumn(int field, int sqliteKind);
     int64_t rowId(int physicalRow) const;
     void setRowId(int physicalRow, int64_t id);
@@ -204,7 +208,7 @@ private:
     // The first row of all rows whose field equals key: a physical index or -1.
     int findByKey(int fieldIndex, const QVariant &key) const;
     void startInsert(int viewPos);
-    QString unreadableValue(sqlite3_stmt *stmt, int column, const FieldInfo &field) const;
+    QString unreadableValue(const Cell &value, const FieldInfo &field) const;
     void followMaster();
 
     std::vector<FieldInfo> m_fields;
@@ -259,4 +263,5 @@ private:
     Connection &m_connection;
     QString m_table;
     bool m_linkIndexUsed = true;
+    QHash<int64_t, int64_t> m_versions;   // on a server: row id -> the row's version as read
 };

@@ -2,7 +2,6 @@
 #include "data/Connection.h"
 #include "data/Statement.h"
 #include "platform/AppError.h"
-#include <sqlite3.h>
 
 namespace {
 
@@ -12,14 +11,9 @@ bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 // without regard to letter case, as the SQL texts are written by hand).
 void bindParams(Statement &st, const SqlText &text)
 {
-    sqlite3_stmt *h = st.handle();
-    const int count = sqlite3_bind_parameter_count(h);
-    for (int i = 1; i <= count; ++i) {
-        const char *raw = sqlite3_bind_parameter_name(h, i);
-        if (!raw)
-            continue;
-        const QString name = QString::fromUtf8(raw + 1);
-        st.bind(i, text.param(name));
+    for (int i = 1; i <= st.parameterCount(); ++i) {
+        const QString name = st.parameterName(i);
+        if (!name.isEmpty()) st.bind(i, text.param(name));
     }
 }
 
@@ -94,8 +88,10 @@ void Query::load()
         throw AppError(QStringLiteral("Текст запроса пуст."));
     Statement st(m_connection, m_sql);
     bindParams(st, *this);
-    fieldsFromStatement(st.handle(), 0);
-    readRows(st.handle(), 0);
+    // A server gives "SELECT *" the row id too: it is never a field.
+    const int first = st.columnCount() > 0 && st.columnName(0).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
+    fieldsFromStatement(st, first);
+    readRows(st, first);
 }
 
 Command::Command(Connection &connection, const QString &sql) : m_connection(connection)
@@ -118,6 +114,7 @@ int Command::execute()
     m_statement->reset();
     bindParams(*m_statement, *this);
     while (m_statement->step()) {}
+    const int changed = int(m_statement->changes());
     m_statement->reset();
-    return sqlite3_changes(m_connection.handle());
+    return changed;
 }

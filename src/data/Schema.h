@@ -45,6 +45,9 @@ QString createTableSql(const TableDef &table);
 // Max+1, so that a new number is found without reading the table.
 // Text columns are never indexed. Each may run again on a file that has it.
 QStringList createIndexSql();
+// The same tables on a database server, in the server's types, with unique keys,
+// change notices to the other desks and a log of deleted rows.
+QStringList createServerSql();
 
 // The table of column descriptions (the catalogue), kept in the database file.
 inline const char *DescriptionTable = "ColumnDescription";

@@ -4,7 +4,7 @@
 #include "data/FieldValue.h"
 #include "data/Statement.h"
 #include "platform/AppError.h"
-#include <sqlite3.h>
+#include <QTimer>
 
 Table::Table(Connection &connection, const QString &tableName, QObject *parent)
     : Dataset(parent), m_connection(connection), m_table(tableName) {}
@@ -16,27 +16,25 @@ QString Table::describe() const
 
 void Table::load()
 {
-    struct FileColumn { QString name, decl; };
-    std::vector<FileColumn> fileColumns;
-    {
-        Statement info(m_connection, QStringLiteral("PRAGMA table_info(\"%1\")").arg(m_table));
-        while (info.step())
-            fileColumns.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info.handle(), 1))),
-                                   QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info.handle(), 2)))});
-    }
+    const std::vector<Connection::TableColumn> fileColumns = m_connection.tableColumns(m_table);
     if (fileColumns.empty())
         throw AppError(QStringLiteral("В базе данных нет таблицы «%1».").arg(m_table));
     auto inFile = [&](const QString &name) {
-        return std::any_of(fileColumns.begin(), fileColumns.end(),
-                           [&](const FileColumn &c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
+        return std::any_of(fileColumns.begin(), fileColumns.end(), [&](const Connection::TableColumn &c) {
+            return c.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
     };
 
     const TableDef *def = Schema::table(m_table);
+    // On a server each row's version comes too, so that a row another desk changed
+    // meanwhile is not overwritten.
     QStringList select{QStringLiteral("rowid")};
+    if (m_connection.isServer()) select << QStringLiteral("xmin::text::bigint");
+    const int firstField = int(select.size());
     // Pictures stay in the database until a row's is asked for: opening costs no
     // time or memory for them.
     auto column = [this](const QString &name, FieldType type) -> QString {
-        if (type != FieldType::Binary) return '"' + name + '"';
+        if (type != FieldType::Binary) return m_connection.quoted(name);
         deferField(storedFieldCount() - 1);
         return QStringLiteral("NULL");
     };
@@ -48,11 +46,11 @@ void Table::load()
             select << column(c.name, c.type);
         }
     } else {
-        for (const FileColumn &fc : fileColumns) {
+        for (const auto &fc : fileColumns) {
             const ColumnDef *known = def ? def->column(fc.name) : nullptr;
-            FieldInfo f = FieldInfo::stored(fc.name, FieldType::Text, 0);
+            FieldInfo f = FieldInfo::stored(known ? known->name : fc.name, FieldType::Text, 0);
             if (known) { f.type = known->type; f.width = known->width; }
-            else f.type = Schema::typeFromSql(fc.decl, &f.width);
+            else f.type = Schema::typeFromSql(fc.type, &f.width);
             addStoredField(f);
             select << column(fc.name, f.type);
         }
@@ -65,46 +63,68 @@ void Table::load()
     const int link = fieldIndex(detailFieldName());
     if (link >= 0) {
         where = fieldInfo(link).type == FieldType::Integer
-                    ? QStringLiteral(" WHERE %1\"%2\" BETWEEN -2147483648 AND 2147483647")
-                    : QStringLiteral(" WHERE %1\"%2\" IS NOT NULL");
-        where = where.arg(m_linkIndexUsed ? QString() : QStringLiteral("+"), fieldInfo(link).name);
+                    ? QStringLiteral(" WHERE %1%2 BETWEEN -2147483648 AND 2147483647")
+                    : QStringLiteral(" WHERE %1%2 IS NOT NULL");
+        where = where.arg(m_linkIndexUsed ? QString() : QStringLiteral("+"), m_connection.quoted(fieldInfo(link).name));
     }
     if (link < 0 || !m_linkIndexUsed) {
         // The greatest row id bounds the row count and costs one index step.
-        Statement size(m_connection, QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(m_table));
-        if (size.step()) reserveRows(size_t(std::max<int64_t>(0, sqlite3_column_int64(size.handle(), 0))));
+        Statement size(m_connection, QStringLiteral("SELECT max(rowid) FROM %1").arg(m_connection.quoted(m_table)));
+        if (size.step()) reserveRows(size_t(std::max<int64_t>(0, size.cell(0).integer)));
     }
-    Statement st(m_connection, QStringLiteral("SELECT %1 FROM \"%2\"%3").arg(select.join(','), m_table, where));
-    readRows(st.handle(), 1);
+    Statement st(m_connection, QStringLiteral("SELECT %1 FROM %2%3")
+                                   .arg(select.join(','), m_connection.quoted(m_table), where));
+    m_versions.clear();
+    readRows(st, firstField, [this](const Statement &row) {
+        if (m_connection.isServer()) m_versions.insert(row.cell(0).integer, row.cell(1).integer);
+    });
 }
 
 void Table::storeInsert(int physicalRow)
 {
-    QStringList names, marks;
+    QStringList names, marks, returned{QStringLiteral("rowid")};
     std::vector<int> fields;
     for (int i = 0; i < storedFieldCount(); ++i) {
-        if (fieldInfo(i).type == FieldType::Counter) continue;
-        names << '"' + fieldInfo(i).name + '"';
+        if (fieldInfo(i).type == FieldType::Counter) {
+            returned << m_connection.quoted(fieldInfo(i).name);
+            continue;
+        }
+        names << m_connection.quoted(fieldInfo(i).name);
         marks << QStringLiteral("?");
         fields.push_back(i);
     }
-    Statement st(m_connection, QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                   .arg(m_table, names.join(','), marks.join(',')));
+    const bool server = m_connection.isServer();
+    if (server) returned << QStringLiteral("xmin::text::bigint");
+    // The file gives the new row's id (which its counter is) afterwards; a server gives them back.
+    Statement st(m_connection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                                   .arg(m_connection.quoted(m_table), names.join(','), marks.join(','),
+                                        server ? QStringLiteral(" RETURNING ") + returned.join(',') : QString()));
     for (size_t k = 0; k < fields.size(); ++k) st.bind(int(k) + 1, cellValue(physicalRow, fields[k]));
+    if (!server) {
+        st.step();
+        const int64_t id = m_connection.lastInsertRowId();
+        setRowId(physicalRow, id);
+        for (int i = 0; i < storedFieldCount(); ++i)
+            if (fieldInfo(i).type == FieldType::Counter) setCounter(physicalRow, i, id);
+        return;
+    }
     st.step();
-    const int64_t id = m_connection.lastInsertRowId();
-    setRowId(physicalRow, id);
+    setRowId(physicalRow, st.cell(0).integer);
+    int column = 1;
     for (int i = 0; i < storedFieldCount(); ++i)
-        if (fieldInfo(i).type == FieldType::Counter) setCounter(physicalRow, i, id);
+        if (fieldInfo(i).type == FieldType::Counter) setCounter(physicalRow, i, st.cell(column++).integer);
+    m_versions.insert(st.cell(0).integer, st.cell(column).integer);
+    while (st.step()) {}
 }
 
 QVariant Table::readDeferred(int physicalRow, int fieldIndex) const
 {
-    Statement st(m_connection, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE rowid=?").arg(fieldInfo(fieldIndex).name, m_table));
+    Statement st(m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                   .arg(m_connection.quoted(fieldInfo(fieldIndex).name), m_connection.quoted(m_table)));
     st.bind(1, QVariant::fromValue<qlonglong>(rowId(physicalRow)));
-    if (!st.step() || sqlite3_column_type(st.handle(), 0) == SQLITE_NULL) return QVariant();
-    const void *bytes = sqlite3_column_blob(st.handle(), 0);
-    return QByteArray(static_cast<const char *>(bytes), sqlite3_column_bytes(st.handle(), 0));
+    if (!st.step()) return QVariant();
+    const Cell picture = st.cell(0);
+    return picture.kind == Cell::Null ? QVariant() : QVariant(QByteArray(picture.bytes, picture.size));
 }
 
 void Table::storeUpdate(int physicalRow)
@@ -114,21 +134,36 @@ void Table::storeUpdate(int physicalRow)
     for (int i = 0; i < storedFieldCount(); ++i) {
         // A picture not changed in this edit is left as the database holds it.
         if (fieldInfo(i).type == FieldType::Counter || !holdsValue(physicalRow, i)) continue;
-        sets << '"' + fieldInfo(i).name + "\"=?";
+        sets << m_connection.quoted(fieldInfo(i).name) + QStringLiteral("=?");
         fields.push_back(i);
     }
-    Statement st(m_connection, QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid=?").arg(m_table, sets.join(',')));
+    const int64_t id = rowId(physicalRow);
+    const bool server = m_connection.isServer();
+    // On a server the row is written only while it is as this desk read it.
+    Statement st(m_connection, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3")
+                                   .arg(m_connection.quoted(m_table), sets.join(','),
+                                        server ? QStringLiteral(" AND xmin::text::bigint=? RETURNING xmin::text::bigint")
+                                               : QString()));
     for (size_t k = 0; k < fields.size(); ++k) st.bind(int(k) + 1, cellValue(physicalRow, fields[k]));
-    st.bind(int(fields.size()) + 1, QVariant::fromValue<qlonglong>(rowId(physicalRow)));
-    st.step();
-    if (sqlite3_changes(m_connection.handle()) == 0)
+    st.bind(int(fields.size()) + 1, QVariant::fromValue<qlonglong>(id));
+    if (server) st.bind(int(fields.size()) + 2, QVariant::fromValue<qlonglong>(m_versions.value(id)));
+    const bool returned = st.step();
+    if (returned) m_versions.insert(id, st.cell(0).integer);
+    while (returned && st.step()) {}
+    if (server && !returned) {
+        // Read again once the failed store has been undone and told.
+        QTimer::singleShot(0, this, [this] { if (state() == State::Browse) requery(); });
+        throw AppError(QStringLiteral("Запись изменена на другом рабочем месте; данные перечитаны. "
+                                      "Изменения не сохранены: проверьте запись и повторите их."));
+    }
+    if (!server && st.changes() == 0)
         throw AppError(QStringLiteral("Запись не найдена в таблице «%1»: возможно, ее удалила другая программа. "
                                       "Изменения не сохранены.").arg(m_table));
 }
 
 void Table::storeDelete(int physicalRow)
 {
-    Statement st(m_connection, QStringLiteral("DELETE FROM \"%1\" WHERE rowid=?").arg(m_table));
+    Statement st(m_connection, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(m_connection.quoted(m_table)));
     st.bind(1, QVariant::fromValue<qlonglong>(rowId(physicalRow)));
     st.step();
 }

@@ -11,7 +11,7 @@ bool readInto(Connection &c, StoredColumn &column, const QString &expression)
 {
     Statement st(c, "SELECT " + expression);
     EXPECT_TRUE(st.step());
-    return column.read(st.handle(), 0);
+    return column.read(st.cell(0));
 }
 
 StoredColumn columnOf(FieldType type, int width = 0)
@@ -101,7 +101,7 @@ TEST(ColumnStore, RepeatedShortTextsShareOneCopy)
     Statement st(db.connection, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
                                 "SELECT 'Улица ' || i FROM n");
     StoredColumn distinct = columnOf(FieldType::Text, 20);
-    while (st.step()) distinct.read(st.handle(), 0);
+    while (st.step()) distinct.read(st.cell(0));
     EXPECT_FALSE(distinct.intern);
     EXPECT_TRUE(distinct.interned.empty());
     ASSERT_EQ(distinct.texts.size(), 6000u);
@@ -233,7 +233,7 @@ TEST(ColumnStore, EveryTextReadsBackAfterTheColumnStopsSharing)
     Statement st(db.connection, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
                                 "SELECT CASE WHEN i % 3 = 0 THEN 'Дом' ELSE 'Улица ' || i END FROM n");
     StoredColumn texts = columnOf(FieldType::Text, 20);
-    while (st.step()) texts.read(st.handle(), 0);
+    while (st.step()) texts.read(st.cell(0));
     ASSERT_EQ(texts.nulls.size(), 6000u);
     for (int i = 1; i <= 6000; ++i)
         ASSERT_EQ(texts.get(size_t(i - 1)).toString(), i % 3 == 0 ? QStringLiteral("Дом") : QStringLiteral("Улица %1").arg(i)) << i;

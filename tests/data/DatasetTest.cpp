@@ -21,9 +21,12 @@ int countRows(Connection &c, const QString &sql)
 
 } // namespace
 
-TEST(Dataset, NavigationAndStates)
+class DatasetOn : public BothBackends {};
+DOMLAR_ON_BOTH_BACKENDS(DatasetOn);
+
+TEST_P(DatasetOn, NavigationAndStates)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Тверь'), (2, 'Клин'), (3, 'Дубна')");
     Table t(db.connection, "SprTown");
     EXPECT_THROW(t.first(), AppError);   // closed
@@ -49,9 +52,9 @@ TEST(Dataset, NavigationAndStates)
     EXPECT_THROW(t.fieldByName("IDTown").setInteger(9), AppError);   // not editing
 }
 
-TEST(Dataset, InsertEditDeleteReachTheFile)
+TEST_P(DatasetOn, InsertEditDeleteReachTheFile)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     Table t(db.connection, "SprKlient");
     t.open();
     t.append();
@@ -92,9 +95,9 @@ TEST(Dataset, InsertEditDeleteReachTheFile)
     EXPECT_TRUE(t.isEmpty());
 }
 
-TEST(Dataset, CounterIsFilledByTheDatabase)
+TEST_P(DatasetOn, CounterIsFilledByTheDatabase)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     Table firm(db.connection, "Firm");
     firm.open();
     firm.append();
@@ -105,9 +108,9 @@ TEST(Dataset, CounterIsFilledByTheDatabase)
 }
 
 // A text longer than its column is refused; the row stays as it was, in memory and in the file.
-TEST(Dataset, TextWidthIsEnforced)
+TEST_P(DatasetOn, TextWidthIsEnforced)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO BazaSale (IDBazaSale, NameType) VALUES (1, 'Дом')");
     Table t(db.connection, "BazaSale");
     t.open();
@@ -129,9 +132,9 @@ TEST(Dataset, TextWidthIsEnforced)
     EXPECT_THROW(db.exec("UPDATE BazaSale SET NameType='" + word31 + "'"), AppError);
 }
 
-TEST(Dataset, TypedFieldsAndEmptyDates)
+TEST_P(DatasetOn, TypedFieldsAndEmptyDates)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     Table t(db.connection, "BazaSale");
     t.open();
     t.append();
@@ -161,9 +164,9 @@ TEST(Dataset, TypedFieldsAndEmptyDates)
     EXPECT_EQ(countRows(db.connection, "SELECT * FROM BazaSale WHERE DogBegin1='1899-12-30' AND Price=15000001234"), 1);
 }
 
-TEST(Dataset, BinaryFromFile)
+TEST_P(DatasetOn, BinaryFromFile)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     const QByteArray bytes("\x00\xff\x10jpeg", 7);
     const QString file = db.dir.write(QStringLiteral("фото.jpg"), bytes);
     Table t(db.connection, "DopDocSale");
@@ -178,11 +181,13 @@ TEST(Dataset, BinaryFromFile)
 
 // Pictures are not kept with the rows: each read goes to the database, an edit
 // writes a picture only when it was set, and a cancelled one leaves the stored one.
-TEST(Dataset, PicturesAreReadFromTheDatabaseWhenAskedFor)
+TEST_P(DatasetOn, PicturesAreReadFromTheDatabaseWhenAskedFor)
 {
-    TestDatabase db;
-    db.exec("INSERT INTO DopDocSale (IDBazaSale, NameDopDoc, TypeDopDoc, DataDopDoc) "
-            "VALUES (1, 'План', 'jpg', X'FFD8AA'), (1, 'Без фото', '', NULL)");
+    TestDatabase db(GetParam());
+    Command add(db.connection, "INSERT INTO DopDocSale (IDBazaSale, NameDopDoc, TypeDopDoc, DataDopDoc) "
+                               "VALUES (1, 'План', 'jpg', :Data), (1, 'Без фото', '', NULL)");
+    add.setParam("Data", QByteArray("\xFF\xD8\xAA"));
+    add.execute();
     Table t(db.connection, "DopDocSale");
     t.open();
     ASSERT_TRUE(t.locate("NameDopDoc", QStringLiteral("План")));
@@ -192,8 +197,12 @@ TEST(Dataset, PicturesAreReadFromTheDatabaseWhenAskedFor)
         q.open();
         return q.fieldByName("DataDopDoc").asBytes();
     };
-    db.exec("UPDATE DopDocSale SET DataDopDoc=X'FFD8BB' WHERE rowid=1");
+    Command change(db.connection, "UPDATE DopDocSale SET DataDopDoc=:Data WHERE rowid=1");
+    change.setParam("Data", QByteArray("\xFF\xD8\xBB"));
+    change.execute();
     EXPECT_EQ(picture(), QByteArray("\xFF\xD8\xBB"));   // not a copy made when the table opened
+    // A server refuses to store over a row changed since it was read.
+    if (GetParam() == Backend::Server) t.requery();
 
     t.edit();
     t.fieldByName("NameDopDoc").setString(QStringLiteral("План этажа"));
@@ -219,9 +228,9 @@ TEST(Dataset, PicturesAreReadFromTheDatabaseWhenAskedFor)
 
 // Ordering by a field list (text without regard to case), the filter F='V'
 // switched on and off, and the current record kept across both.
-TEST(Dataset, OrderAndFilter)
+TEST_P(DatasetOn, OrderAndFilter)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO SprRaion (IDRaion, NameRaion, IDTown) VALUES "
             "(1, 'центр', 2), (2, 'Заречье', 1), (3, 'Вокзал', 2), (4, 'Южный', 1), (5, 'Ёлки', 2), (6, 'O''Hara', 1)");
     Table t(db.connection, "SprRaion");
@@ -250,9 +259,9 @@ TEST(Dataset, OrderAndFilter)
     EXPECT_THROW(t.setSort({"NoField"}), AppError);
 }
 
-TEST(Dataset, FilterOnEmptyTextAndMoney)
+TEST_P(DatasetOn, FilterOnEmptyTextAndMoney)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO BazaSale (IDBazaSale, Home, Price) VALUES (1, '', 12500000), (2, NULL, 12500000), (3, '5', 0)");
     Table t(db.connection, "BazaSale");
     t.open();
@@ -265,9 +274,9 @@ TEST(Dataset, FilterOnEmptyTextAndMoney)
 
 // Detail datasets follow the parent's current row, in the order of the link
 // field, and fill the link field of a new row.
-TEST(Dataset, MasterDetail)
+TEST_P(DatasetOn, MasterDetail)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO BazaSpros (IDBazaSpros) VALUES (10), (20)");
     db.exec("INSERT INTO BazaSprosVarMest (IDBazaSprosVarMest, IDBazaSpros) VALUES (1, 20), (2, 10), (3, 20), (4, NULL)");
     Table master(db.connection, "BazaSpros");
@@ -295,9 +304,9 @@ TEST(Dataset, MasterDetail)
     EXPECT_TRUE(detail.isEmpty());          // no parent row: no details
 }
 
-TEST(Dataset, LookupFields)
+TEST_P(DatasetOn, LookupFields)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Тверь'), (2, 'Клин')");
     db.exec("INSERT INTO BazaSale (IDBazaSale, IDTown) VALUES (1, 1), (2, 0), (3, 2), (4, NULL), (5, 9)");
     Table sale(db.connection, "BazaSale");
@@ -323,9 +332,9 @@ TEST(Dataset, LookupFields)
 
 // The master moves while a detail row is edited: the row is stored under its own master,
 // and the detail then shows the new master's rows.
-TEST(Dataset, MasterMovesDuringADetailEdit)
+TEST_P(DatasetOn, MasterMovesDuringADetailEdit)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO BazaSpros (IDBazaSpros) VALUES (10), (20)");
     db.exec("INSERT INTO BazaSprosVarMest (IDBazaSprosVarMest, IDBazaSpros) VALUES (1, 10), (2, 20)");
     Table master(db.connection, "BazaSpros");
@@ -350,9 +359,9 @@ TEST(Dataset, MasterMovesDuringADetailEdit)
 
 // A lookup through a query reads its source by key without moving it, and reads empty once
 // the source is closed or gone instead of reading through a dangling pointer.
-TEST(Dataset, LookupValueAndAGoneSource)
+TEST_P(DatasetOn, LookupValueAndAGoneSource)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Тверь'), (2, 'Клин')");
     db.exec("INSERT INTO BazaSale (IDBazaSale, IDTown) VALUES (1, 2)");
     auto town = std::make_unique<Table>(db.connection, "SprTown");
@@ -372,9 +381,9 @@ TEST(Dataset, LookupValueAndAGoneSource)
 }
 
 // requery reads the file again and keeps the current record where it still exists.
-TEST(Dataset, RequeryKeepsTheCurrentRecord)
+TEST_P(DatasetOn, RequeryKeepsTheCurrentRecord)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Тверь'), (2, 'Клин'), (3, 'Дубна')");
     Table t(db.connection, "SprTown");
     t.open();
@@ -413,9 +422,9 @@ TEST(Dataset, UnreadableStoredValueIsRefused)
 
 // A stored row takes its place in the sort at once, announced as one move,
 // and stays the current row; an unsorted dataset keeps its rows where they are.
-TEST(Dataset, StoredRowTakesItsPlaceInTheSort)
+TEST_P(DatasetOn, StoredRowTakesItsPlaceInTheSort)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Бежецк'), (2, 'Дубна'), (3, 'Клин'), (4, 'Тверь')");
     Table t(db.connection, "SprTown");
     t.open();
@@ -452,9 +461,9 @@ TEST(Dataset, StoredRowTakesItsPlaceInTheSort)
 }
 
 // Grids follow a dataset through its signals: each insert and removal is announced before and after.
-TEST(Dataset, SignalsBracketChanges)
+TEST_P(DatasetOn, SignalsBracketChanges)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO SprTown (IDTown) VALUES (1), (2)");
     Table t(db.connection, "SprTown");
     t.open();
@@ -504,11 +513,13 @@ TEST(Dataset, ReadOnlyFile)
 
 // The key index is kept by every write, never read again: a key is found (or not) at once
 // after an edit, an insert, a delete, a cancelled edit or insert and a post the file refused.
-TEST(Dataset, KeyLookupsFollowEveryWrite)
+TEST_P(DatasetOn, KeyLookupsFollowEveryWrite)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Тверь'), (2, 'Клин'), (3, 'Дубна')");
-    db.exec("CREATE TRIGGER NoTown99 BEFORE UPDATE ON SprTown WHEN NEW.IDTown = 99 BEGIN SELECT RAISE(ABORT, 'нет'); END");
+    db.exec(GetParam() == Backend::File
+                ? "CREATE TRIGGER NoTown99 BEFORE UPDATE ON SprTown WHEN NEW.IDTown = 99 BEGIN SELECT RAISE(ABORT, 'нет'); END"
+                : "ALTER TABLE SprTown ADD CONSTRAINT NoTown99 CHECK (IDTown <> 99)");
     Table town(db.connection, "SprTown");
     town.open();
     auto name = [&](int id) { return town.lookupValue("IDTown", id, "NameTown").toString(); };
@@ -524,7 +535,7 @@ TEST(Dataset, KeyLookupsFollowEveryWrite)
         town.fieldByName("NameTown").setString(text);
     };
     struct Step { const char *what; std::function<void()> act; std::vector<std::pair<int, QString>> names; };
-    const Step steps[] = {
+    std::vector<Step> steps = {
         {"an edit", [&] { changeId(2, 5); town.post(); }, {{5, "Клин"}, {2, ""}}},
         {"an insert", [&] { add(7, "Дмитров"); town.post(); }, {{7, "Дмитров"}}},
         {"a delete", [&] { ASSERT_TRUE(town.locate("IDTown", 1)); town.deleteRecord(); }, {{1, ""}, {7, "Дмитров"}}},
@@ -534,6 +545,7 @@ TEST(Dataset, KeyLookupsFollowEveryWrite)
         {"a key taken over by a new row", [&] { add(5, "Клин-2"); town.post(); changeId(5, 6); town.post(); },
          {{5, "Клин-2"}, {6, "Клин"}}},
     };
+    if (GetParam() == Backend::Server) steps.pop_back();   // a server's unique key refuses a second 5
     for (const Step &step : steps) {
         step.act();
         for (const auto &[id, text] : step.names) EXPECT_EQ(name(id), text) << step.what << ": " << id;
@@ -559,9 +571,9 @@ void expectOrderedBy(const Dataset &ds, const QString &field)
 
 // Sort keys last until what they were made from changes: a renamed town in a lookup
 // and a changed text in a sorted column both reach the next sort (a list long enough to sort by keys).
-TEST(Dataset, SortsFollowChangedValues)
+TEST_P(DatasetOn, SortsFollowChangedValues)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO SprTown (IDTown, NameTown) VALUES (1, 'Тверь'), (2, 'клин'), (3, 'Дубна')");
     db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
             "INSERT INTO BazaSale (IDBazaSale, IDTown, NameType) SELECT i, i % 4, "

@@ -15,11 +15,14 @@ int maxPlusOne(Connection &c, const QString &table, const QString &key)
 
 } // namespace
 
+class QueryOn : public BothBackends {};
+DOMLAR_ON_BOTH_BACKENDS(QueryOn);
+
 // The eight new-key queries: 1 on an empty table, the highest key + 1 after,
 // and the same key again once the highest row is deleted.
-TEST(Query, MaxPlusOneRule)
+TEST_P(QueryOn, MaxPlusOneRule)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     const QList<QPair<QString, QString>> keys = {
         {"BazaSale", "IDBazaSale"}, {"BazaSpros", "IDBazaSpros"},
         {"BazaSprosVarMest", "IDBazaSprosVarMest"}, {"SprTown", "IDTown"}, {"SprRaion", "IDRaion"},
@@ -35,9 +38,9 @@ TEST(Query, MaxPlusOneRule)
     }
 }
 
-TEST(Query, ExistenceCheckAndTypedResults)
+TEST_P(QueryOn, ExistenceCheckAndTypedResults)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     Command ins(db.connection, "INSERT INTO BazaSale (IDBazaSale, NameType, Price, DateReg, Lift) "
                                "VALUES (:ID, :NameType, :Price, :DateReg, :Lift)");
     ins.setParam("ID", 5);
@@ -64,7 +67,7 @@ TEST(Query, ExistenceCheckAndTypedResults)
 
 // A column without a declared type takes the type of its first value that is
 // not NULL, so a text after leading NULLs is read as text, not refused as a number.
-TEST(Query, ExpressionColumnTypedByItsFirstValue)
+TEST_P(QueryOn, ExpressionColumnTypedByItsFirstValue)
 {
     struct Case { const char *values; FieldType type; QVariant last; };
     const Case cases[] = {
@@ -73,7 +76,7 @@ TEST(Query, ExpressionColumnTypedByItsFirstValue)
         {"7, 8", FieldType::Integer, 8},
         {"NULL, NULL", FieldType::Integer, QVariant()},
     };
-    TestDatabase db;
+    TestDatabase db(GetParam());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.values);
         const QString values = QString::fromUtf8(c.values);
@@ -88,9 +91,9 @@ TEST(Query, ExpressionColumnTypedByItsFirstValue)
 
 // The search texts: a parameter name used twice gets one value at both places,
 // money compares exactly, and text compares without regard to Cyrillic letter case.
-TEST(Query, RepeatedParametersAndCaseInsensitiveText)
+TEST_P(QueryOn, RepeatedParametersAndCaseInsensitiveText)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     db.exec("INSERT INTO BazaSpros (IDBazaSpros, NameType, LevelMin, LevelMax, S_KuhMin) VALUES "
             "(1, 'Квартира', 5, 5, 0), (2, 'КВАРТИРА', 1, 4, 80000), (3, 'Дом', 1, 9, 0), (4, 'квартира', 2, 9, NULL)");
     Query q(db.connection, "SELECT * FROM BazaSpros WHERE (NameType=:NameType)"
@@ -113,16 +116,16 @@ TEST(Query, RepeatedParametersAndCaseInsensitiveText)
     EXPECT_THROW(q.setParam("Nope", 1), AppError);
 }
 
-TEST(Query, ParameterNamesSkipQuotedText)
+TEST_P(QueryOn, ParameterNamesSkipQuotedText)
 {
     SqlText t;
     t.setSql("SELECT * FROM BazaSale WHERE info=':NotParam' and NameType=:NameType and Home=\":x\"");
     EXPECT_EQ(t.paramNames(), QStringList({"NameType"}));
 }
 
-TEST(Query, ErrorsCarryRussianText)
+TEST_P(QueryOn, ErrorsCarryRussianText)
 {
-    TestDatabase db;
+    TestDatabase db(GetParam());
     Query q(db.connection, "SELECT * FROM NoSuchTable");
     try {
         q.open();
