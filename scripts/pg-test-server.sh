@@ -2,8 +2,8 @@
 # Starts or stops the private PostgreSQL server the tests use:
 #   pg-test-server.sh start|stop STATE_FOLDER
 # The server listens only on a Unix socket in a short temporary folder (no TCP port
-# to clash with), trusts the local user "domlar" and writes STATE_FOLDER/conninfo,
-# the address the tests connect to. Without PostgreSQL's server programs it says
+# to clash with), trusts the local user "domlar" (the role "desk" gives a password)
+# and writes STATE_FOLDER/conninfo, the address the tests connect to. Without PostgreSQL's server programs it says
 # so and exits 0: the tests that need the server then skip.
 set -euo pipefail
 action=${1:?start or stop}
@@ -38,6 +38,9 @@ start)
   echo "$dir" > "$state/socketdir"
   [ ${#as_owner[@]} -eq 0 ] || chown postgres "$dir"
   "${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -U domlar --auth=trust -E UTF8 --locale=C.UTF-8 >"$state/initdb.log"
+  # The role "desk" logs in with a password, as a desk does on a real server.
+  hba=$dir/data/pg_hba.conf
+  "${as_owner[@]}" sh -c "{ echo 'local all desk scram-sha-256'; cat '$hba'; } > '$hba.new' && mv '$hba.new' '$hba'"
   "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w start \
     -o "-c listen_addresses='' -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" >/dev/null
   echo "postgresql:///postgres?host=$dir&user=domlar" > "$state/conninfo"

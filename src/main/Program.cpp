@@ -10,6 +10,7 @@
 #include "cards/InsEditDopDoc.h"
 #include "cards/KardSale.h"
 #include "cards/KardSpros.h"
+#include "main/ConnectServer.h"
 #include "main/CurrencyCommands.h"
 #include "currency/SprUE.h"
 #include "currency/TecKursUE.h"
@@ -110,6 +111,16 @@ std::optional<QString> prepareProgramFolder()
     if (QFileInfo(delivered).isDir() && !reportErrors([&] { ProgramFolder::seed(delivered, folder); }))
         return std::nullopt;
     return folder;
+}
+
+// "--connect-server HOST": the host (empty when missing), or nothing when the option is not given.
+std::optional<QString> serverToConnect()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype at = arguments.indexOf(QStringLiteral("--connect-server"));
+    if (at < 0)
+        return std::nullopt;
+    return at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
 } // namespace
@@ -214,7 +225,8 @@ int runProgram(int &argc, char **argv, const ProgramOptions &options)
     Dialogs::setInstance(&dialogs);
     const std::optional<QString> folder =
         options.programFolder.isEmpty() ? prepareProgramFolder() : options.programFolder;
-    if (!folder) {
+    const std::optional<QString> server = serverToConnect();
+    if (!folder || (server && !connectDeskToServer(*server, *folder))) {
         Dialogs::setInstance(nullptr);
         return 1;
     }
