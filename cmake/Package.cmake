@@ -34,7 +34,7 @@ add_custom_command(OUTPUT ${icons}
 
 # Manual pages and the changelog, compressed as Debian wants them.
 set(compressed "")
-foreach(file domlar.1 domlar-makedb.1 changelog)
+foreach(file domlar.1 domlar-makedb.1 domlar-server-setup.8 changelog)
   set(gz ${DOMLAR_STAGE_DIR}/${file}.gz)
   add_custom_command(OUTPUT ${gz}
     COMMAND gzip -9nc ${DOMLAR_PACKAGING_DIR}/${file} > ${gz}
@@ -45,6 +45,8 @@ endforeach()
 add_custom_target(domlar_package_files ALL DEPENDS ${delivered_db} ${icons} ${compressed})
 
 install(TARGETS domlar domlar-makedb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Run once on the machine that holds the data for several desks; it calls domlar-makedb beside it.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/domlar-server-setup DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS morvex RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/domlar)
 install(DIRECTORY ${DOMLAR_STAGE_DIR}/Data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/domlar/Data)
 install(DIRECTORY ${DOMLAR_DELIVERED_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/domlar/Data)
@@ -55,6 +57,7 @@ foreach(size ${DOMLAR_ICON_SIZES})
 endforeach()
 install(FILES ${DOMLAR_STAGE_DIR}/domlar.1.gz ${DOMLAR_STAGE_DIR}/domlar-makedb.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${DOMLAR_STAGE_DIR}/domlar-server-setup.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 install(FILES ${DOMLAR_PACKAGING_DIR}/copyright ${DOMLAR_STAGE_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/domlar)
 
