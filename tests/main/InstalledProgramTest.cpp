@@ -48,6 +48,10 @@ TEST(InstalledProgram, NewUserStartsOnTheDeliveredDatabase)
     for (const QString name : {"dopdoc.sal", "dopdoc.spr", "Salecom.cgf", "Sproscom.cgf", "Акт осмотра объекта.rkd"})
         EXPECT_EQ(fileHash(dir.file("home/.local/share/domlar/Data/" + name)), fileHash(DOMLAR_SOURCE_DIR "/dist/Data/" + name))
             << name.toStdString();
+    // The server's set-up comes along, beside the domlar-makedb it calls.
+    EXPECT_TRUE(QFileInfo(prefix + "/bin/domlar-server-setup").isExecutable());
+    EXPECT_TRUE(QFileInfo(prefix + "/bin/domlar-makedb").isExecutable());
+    EXPECT_TRUE(QFileInfo::exists(prefix + "/share/man/man8/domlar-server-setup.8.gz"));
     program.kill();
     program.waitForFinished();
 }
