@@ -32,18 +32,20 @@ int splitAt(FlowParagraph &p, int offset)
     return int(p.runs.size());
 }
 
-// Empty runs go; neighbours of one look join, unless one is a variable.
-void normalize(FlowParagraph &p)
+// Cuts each [bracket] lying inside a longer run out into a run of its own.
+void separateBrackets(FlowParagraph &p)
 {
-    std::erase_if(p.runs, [](const FlowRun &r) { return r.text.isEmpty(); });
-    for (size_t k = 1; k < p.runs.size();) {
-        FlowRun &a = p.runs[k - 1], &b = p.runs[k];
-        if (sameLook(a, b) && !isVariableRun(a) && !isVariableRun(b)) {
-            a.text += b.text;
-            p.runs.erase(p.runs.begin() + long(k));
-        } else {
-            ++k;
-        }
+    for (size_t k = 0; k < p.runs.size(); ++k) {
+        const QString &text = p.runs[k].text;
+        if (isVariableRun(p.runs[k])) continue;
+        const int open = int(text.indexOf(QLatin1Char('[')));
+        const int close = open < 0 ? -1 : closingBracket(text, open);
+        if (close < 0) continue;
+        const int cut = open > 0 ? open : close + 1;   // the words before it, else the bracket itself
+        FlowRun tail = p.runs[k];
+        tail.text = text.mid(cut);
+        p.runs[k].text.truncate(cut);
+        p.runs.insert(p.runs.begin() + long(k) + 1, std::move(tail));
     }
 }
 
@@ -111,6 +113,21 @@ std::pair<FlowPos, FlowPos> ordered(const FlowText &flow, FlowPos a, FlowPos b)
 }
 
 } // namespace
+
+void normalize(FlowParagraph &p)
+{
+    std::erase_if(p.runs, [](const FlowRun &r) { return r.text.isEmpty(); });
+    separateBrackets(p);
+    for (size_t k = 1; k < p.runs.size();) {
+        FlowRun &a = p.runs[k - 1], &b = p.runs[k];
+        if (sameLook(a, b) && !isVariableRun(a) && !isVariableRun(b)) {
+            a.text += b.text;
+            p.runs.erase(p.runs.begin() + long(k));
+        } else {
+            ++k;
+        }
+    }
+}
 
 QString paragraphText(const FlowParagraph &p)
 {
@@ -190,8 +207,10 @@ FlowPos insertParagraphs(FlowText &flow, FlowPos at, std::vector<FlowParagraph> 
 {
     if (paragraphs.empty()) return at;
     // Kept to hundredths of a millimetre, as the file writes them, so a saved copy reads back equal.
-    for (FlowParagraph &p : paragraphs)
+    for (FlowParagraph &p : paragraphs) {
         for (double *length : {&p.indent, &p.hang, &p.before, &p.after}) *length = std::round(*length * 100) / 100;
+        normalize(p);
+    }
     paragraphAt(flow, at);
     at = outsideBracket(flow, at, true);
     const FlowPos tail = splitParagraph(flow, at);

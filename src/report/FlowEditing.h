@@ -24,6 +24,9 @@ QString paragraphText(const FlowParagraph &p);
 int paragraphLength(const FlowParagraph &p);
 // A run that is one [variable] and nothing else: shown as a chip.
 bool isVariableRun(const FlowRun &run);
+// Empty runs go, each [bracket] inside a longer run becomes a run of its own (a
+// chip, as if inserted from the variables), and neighbours of one look join.
+void normalize(FlowParagraph &p);
 // The [bracket] spans of a paragraph's text, as [start, end) pairs.
 std::vector<std::pair<int, int>> bracketSpans(const FlowParagraph &p);
 // The place moved out of a bracket: to its end (toEnd) or its start.

@@ -217,9 +217,11 @@ TEST(DesignerWindow, TextFromElsewhereLandsBelowTheBandsObjectsOrAtTheMouse)
 
     const QPointF at = QPointF(doc.report().page.margins.left() + 100, d.view().bandTop(0) + 30);
     mouse(&d.view(), QEvent::MouseMove, d.pixel(at));
-    clipboardHtml("<p>Подписи сторон</p>");
+    clipboardHtml("<p>Подписи сторон, [Дата] в [Город]</p>");
     d.window.paste();
     ASSERT_TRUE(pasted());
+    EXPECT_EQ(runsOf(pasted()->paragraphs.at(0)), QStringLiteral("|Подписи сторон, |[Дата]| в |[Город]|"))
+        << "variables in pasted words are chips";
     EXPECT_NEAR(pasted()->rect.left(), 100, 0.5);
     EXPECT_NEAR(pasted()->rect.top(), 30, 0.5);
     EXPECT_NEAR(pasted()->rect.right(), doc.report().page.printableMm().width(), 0.01) << "to the right margin";

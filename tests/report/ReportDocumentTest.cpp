@@ -151,6 +151,12 @@ TEST(ReportDocument, TypingStylingAndVariablesInFlowingText)
              insertParagraphs(f, {0, 11}, pasted);
          },
          "|Покупатель |*А*|\n|БИванов обязуется|"},
+        {"a variable typed among words becomes a chip",
+         [](FlowText &f) { insertText(f, {0, 11}, QStringLiteral("[Цена] ")); },
+         "|Покупатель |[Цена]| Иванов обязуется|"},
+        {"variables in pasted paragraphs become chips",
+         [](FlowText &f) { insertParagraphs(f, {0, 11}, paragraphsFromPlainText(QStringLiteral("за [Цена]\n[Дата] и [Город]\nв "))); },
+         "|Покупатель за |[Цена]|\n|[Дата]| и |[Город]|\n|в Иванов обязуется|"},
     };
     for (const Case &c : cases) {
         FlowText f = flow({"Покупатель Иванов обязуется"});

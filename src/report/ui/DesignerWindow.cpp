@@ -507,6 +507,7 @@ void DesignerWindow::pasteText(const QMimeData &data)
     FlowText f;
     f.rect = QRectF(at.x(), at.y(), std::max(20.0, width - at.x()), 0);
     f.paragraphs = data.hasHtml() ? paragraphsFromHtml(data.html()) : FlowEditing::paragraphsFromPlainText(data.text());
+    for (FlowParagraph &p : f.paragraphs) FlowEditing::normalize(p);
     m_view->setSelection(m_document.paste(band, {f}, QPointF(0, 0)));
 }
 
