@@ -1,5 +1,7 @@
 #include "report/FlowEditing.h"
 #include "report/Expression.h"
+#include "report/PreparedReport.h"
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 
@@ -313,6 +315,46 @@ bool hasLook(const FlowText &flow, FlowPos from, FlowPos to, Look look)
         }
     }
     return true;
+}
+
+std::optional<FlowText> flowFromTextBox(const TextBox &box, const PageSetup &page)
+{
+    if (box.frame || box.fill.isValid() || !box.format.isEmpty()) return std::nullopt;
+    FlowText f;
+    f.name = box.name;
+    f.family = box.family;
+    f.size = box.size;
+    f.extra = box.extra;
+    static const FlowAlign aligns[] = {FlowAlign::Left, FlowAlign::Center, FlowAlign::Right};
+    for (const QString &line : QString(box.text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        FlowParagraph &p = f.paragraphs.emplace_back();
+        p.align = aligns[int(box.halign)];
+        FlowRun &r = p.runs.emplace_back();
+        r.text = line;
+        r.bold = box.bold;
+        r.italic = box.italic;
+        r.underline = box.underline;
+        normalize(p);
+    }
+    // A box's words keep off its sides; centred or lowered words stay where they were.
+    TextStyle look;
+    look.family = box.family.isEmpty() ? page.font : box.family;
+    look.size = box.size > 0 ? box.size : page.fontSize;
+    const double lines = QFontMetricsF(look.font()).height() / 100 * double(f.paragraphs.size());
+    const double room = std::max(0.0, box.rect.height() - lines);
+    const double down = box.valign == VAlign::Center ? room / 2 : box.valign == VAlign::Bottom ? room : 0;
+    const double pad = TextPadding / 100.0;
+    const auto hundredths = [](double mm) { return std::round(mm * 100) / 100; };
+    f.rect = QRectF(hundredths(box.rect.x() + pad), hundredths(box.rect.y() + down), hundredths(box.rect.width() - 2 * pad),
+                    hundredths(box.rect.height() - down));
+    return f;
+}
+
+FlowPos placeInLines(const QString &text, int offset)
+{
+    const QString before = text.left(offset);
+    const int paragraph = int(before.count(QLatin1Char('\n')));
+    return {paragraph, int(before.size() - before.lastIndexOf(QLatin1Char('\n')) - 1)};
 }
 
 std::vector<FlowParagraph> paragraphsFromPlainText(const QString &text)

@@ -1,7 +1,8 @@
 #pragma once
-#include "report/FlowText.h"
+#include "report/ReportModel.h"
 #include <QString>
 #include <compare>
+#include <optional>
 #include <vector>
 
 // A place in a flowing text: a paragraph and a character offset into its text
@@ -48,6 +49,14 @@ void remove(FlowText &flow, FlowPos from, FlowPos to);
 void setLook(FlowText &flow, FlowPos from, FlowPos to, Look look, bool on);
 // True when every character of [from, to) has the look (for an empty range: the character before).
 bool hasLook(const FlowText &flow, FlowPos from, FlowPos to, Look look);
+
+// A text box as a flowing text of the same words where they print (each line a
+// paragraph aligned as the box, every run in the box's look, each [variable] a
+// chip), so that single words can take looks of their own. Nothing for a box
+// whose frame, fill or display format a flowing text does not print.
+std::optional<FlowText> flowFromTextBox(const TextBox &box, const PageSetup &page);
+// The place of a character offset into a text whose lines are paragraphs.
+FlowPos placeInLines(const QString &text, int offset);
 
 // Plain text as paragraphs, one for each line.
 std::vector<FlowParagraph> paragraphsFromPlainText(const QString &text);

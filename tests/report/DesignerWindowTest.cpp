@@ -250,6 +250,68 @@ TEST(DesignerWindow, UndoCaptionsAndStatusLineReadWell)
     EXPECT_EQ(d.window.findChild<QAction *>("Redo")->iconText(), QStringLiteral("Повторить"));
 }
 
+// Ctrl+B on some of a text box's words makes it a flowing text of the same words, those
+// words bold, typed into on the spot; a framed box, which a flowing text does not
+// print, takes the look whole and says why.
+TEST(DesignerWindow, LookOnSomeWordsOfATextBox)
+{
+    OpenDesigner d;
+    ReportDocument &doc = d.window.document();
+    TextBox box;
+    box.rect = QRectF(0, 0, 80, 5);
+    box.text = QStringLiteral("Цена договора: [Цена] руб.");
+    const ObjectRef plain = doc.addObject(0, box);
+    box.rect.moveLeft(100);
+    box.frame = FrameBottom;
+    box.text = QStringLiteral("Итого к оплате");
+    const ObjectRef framed = doc.addObject(0, box);
+    const QByteArray before = ReportFile::serialize(doc.report());
+    const int steps = doc.undoStack().count();
+    const auto boxEdit = [&]() -> QLineEdit * {   // a closed one lingers until the event loop deletes it
+        for (auto *e : d.view().findChildren<QLineEdit *>("TextBoxEdit"))
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+    const auto edit = [&](ObjectRef ref, int from, int length) {
+        QTest::mouseDClick(&d.view(), Qt::LeftButton, {}, d.pixel(d.view().objectRect(ref).center()));
+        QLineEdit *line = boxEdit();
+        if (line) line->setSelection(from, length);
+        return line;
+    };
+
+    QLineEdit *line = edit(plain, 5, 8);   // "договора"
+    ASSERT_TRUE(line);
+    QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier);
+    const auto *flow = std::get_if<FlowText>(&doc.object(plain));
+    ASSERT_TRUE(flow);
+    EXPECT_EQ(runsOf(flow->paragraphs.at(0)), QStringLiteral("|Цена |*договора*|: |[Цена]| руб.|"));
+    EXPECT_EQ(doc.undoStack().count(), steps + 1);
+    ASSERT_TRUE(d.window.textEditor()->active()) << "typed into in place from here";
+    EXPECT_EQ(d.window.textEditor()->anchor(), (FlowPos{0, 5}));
+    EXPECT_EQ(d.window.textEditor()->caret(), (FlowPos{0, 13}));
+    QTest::keyClick(&d.view(), Qt::Key_End);
+    typeText(&d.view(), QStringLiteral(" в месяц"));
+    EXPECT_EQ(runsOf(std::get<FlowText>(doc.object(plain)).paragraphs.at(0)),
+              QStringLiteral("|Цена |*договора*|: |[Цена]| руб. в месяц|"));
+    QTest::keyClick(&d.view(), Qt::Key_Escape);
+
+    line = edit(framed, 0, 5);   // "Итого"
+    ASSERT_TRUE(line);
+    QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier);
+    const auto *kept = std::get_if<TextBox>(&doc.object(framed));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->bold);
+    EXPECT_EQ(kept->frame, FrameBottom);
+    line = boxEdit();
+    ASSERT_TRUE(line) << "typing goes on";
+    EXPECT_EQ(line->selectedText(), QStringLiteral("Итого"));
+    EXPECT_TRUE(line->font().bold());
+    EXPECT_TRUE(d.window.findChild<QLabel *>("Status")->text().contains(QStringLiteral("рамкой")));
+
+    doc.undoStack().setIndex(steps);
+    EXPECT_EQ(ReportFile::serialize(doc.report()).toStdString(), before.toStdString());
+}
+
 // A variable dropped on a flowing text becomes a chip where it fell; dropped on the
 // empty band, a text box of its own.
 TEST(DesignerWindow, DroppedVariableGoesIntoTheTextUnderIt)

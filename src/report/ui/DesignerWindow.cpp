@@ -52,6 +52,7 @@ DesignerWindow::DesignerWindow(QWidget *parent) : QMainWindow(parent, Qt::Window
     m_view = new DesignView(m_document, this);
     m_editor = new TextEditor(m_document, *m_view);
     m_view->setEditor(m_editor);
+    connect(m_editor, &TextEditor::notice, this, [this](const QString &text) { m_status->setText(text); });
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("DesignScroll"));
     m_scroll->setWidget(m_view);
@@ -593,6 +594,10 @@ void DesignerWindow::setLook(int look)
 {
     if (m_editor->active()) {
         m_editor->toggleLook(FlowEditing::Look(look));
+        return;
+    }
+    if (m_editor->boxEditing()) {
+        m_editor->toggleBoxLook(FlowEditing::Look(look));
         return;
     }
     const auto flag = [look](auto &o) -> bool & { return look == 0 ? o.bold : look == 1 ? o.italic : o.underline; };

@@ -454,19 +454,56 @@ void TextEditor::startBoxEdit(ObjectRef ref)
     m_boxEdit->setFocus();
 }
 
+const TextBox *TextEditor::editedBox() const
+{
+    const auto &bands = m_document.report().bands;
+    if (m_ref.band >= int(bands.size()) || m_ref.index >= int(bands[m_ref.band].objects.size())) return nullptr;
+    const auto *box = std::get_if<TextBox>(&m_document.object(m_ref));
+    return box && box->name == m_boxName ? box : nullptr;
+}
+
 void TextEditor::finishBoxEdit()
 {
     if (!m_boxEdit) return;
     QLineEdit *edit = std::exchange(m_boxEdit, nullptr);
-    const auto &bands = m_document.report().bands;
-    if (m_ref.band < int(bands.size()) && m_ref.index < int(bands[m_ref.band].objects.size()))
-        if (const auto *box = std::get_if<TextBox>(&m_document.object(m_ref));
-            box && box->name == m_boxName && box->text != edit->text()) {
-            TextBox changed = *box;
-            changed.text = edit->text();
-            m_document.changeObject(m_ref, changed, QStringLiteral("Ввод текста"));
-        }
+    if (const TextBox *box = editedBox(); box && box->text != edit->text()) {
+        TextBox changed = *box;
+        changed.text = edit->text();
+        m_document.changeObject(m_ref, changed, QStringLiteral("Ввод текста"));
+    }
     edit->hide();
     edit->deleteLater();
     m_view.setFocus();
+}
+
+void TextEditor::toggleBoxLook(Look look)
+{
+    if (!m_boxEdit) return;
+    const int start = m_boxEdit->selectionStart(), length = m_boxEdit->selectionLength();
+    const bool part = length > 0 && length < m_boxEdit->text().size();
+    const ObjectRef ref = m_ref;
+    finishBoxEdit();   // what was typed is a step of its own
+    const TextBox *box = editedBox();
+    if (!box) return;
+    std::optional<FlowText> flow = part ? flowFromTextBox(*box, m_document.report().page) : std::nullopt;
+    if (flow) {
+        const FlowPos from = placeInLines(box->text, start), to = placeInLines(box->text, start + length);
+        setLook(*flow, from, to, look, !hasLook(*flow, from, to, look));
+        m_document.changeObject(ref, *flow, QStringLiteral("Начертание"));
+        m_active = true;
+        m_anchor = from;
+        m_caret = to;
+        m_view.setFocus();
+        m_view.update();
+        return;
+    }
+    TextBox changed = *box;
+    bool &flag = look == Look::Bold ? changed.bold : look == Look::Italic ? changed.italic : changed.underline;
+    flag = !flag;
+    m_document.changeObject(ref, changed, QStringLiteral("Начертание"));
+    if (part)
+        emit notice(QStringLiteral("У текста с рамкой, заливкой или форматом начертание меняется только у всего текста."));
+    startBoxEdit(ref);
+    if (length > 0) m_boxEdit->setSelection(start, length);
+    else m_boxEdit->setCursorPosition(start);
 }
