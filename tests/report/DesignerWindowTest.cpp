@@ -250,6 +250,41 @@ TEST(DesignerWindow, UndoCaptionsAndStatusLineReadWell)
     EXPECT_EQ(d.window.findChild<QAction *>("Redo")->iconText(), QStringLiteral("Повторить"));
 }
 
+// Below a growing flowing text an object is drawn where the print puts it, and it
+// is hit, selected and resized there, keeping its designed place.
+TEST(DesignerWindow, ObjectsBelowAGrowingTextAreHandledWhereTheyAreDrawn)
+{
+    OpenDesigner d;
+    ReportDocument &doc = d.window.document();
+    FlowText longer = d.flow();
+    for (int i = 0; i < 4; ++i) longer.paragraphs.push_back(longer.paragraphs[0]);
+    doc.changeObject({0, 0}, longer, QStringLiteral("Текст"));
+    TextBox box;
+    box.rect = QRectF(20, 10, 40, 5);
+    const ObjectRef ref = doc.addObject(0, box);
+    const QRectF text = d.view().objectRect({0, 0}), drawn = d.view().objectRect(ref);
+    EXPECT_GT(text.height(), 15);
+    EXPECT_NEAR(drawn.top(), text.bottom() + 5, 0.01) << "moved down by the text's growth, as printed";
+    const auto click = [&](QPointF sheet, Qt::KeyboardModifiers modifiers = {}) {
+        mouse(&d.view(), QEvent::MouseButtonPress, d.pixel(sheet), modifiers);
+        mouse(&d.view(), QEvent::MouseButtonRelease, d.pixel(sheet), modifiers);
+    };
+    click(drawn.center());
+    EXPECT_EQ(d.view().selection(), std::vector<ObjectRef>{ref});
+    click(ReportDocument::rectOf(box).center() + QPointF(doc.report().page.margins.left(), d.view().bandTop(0)));
+    EXPECT_EQ(d.view().selection(), (std::vector<ObjectRef>{{0, 0}})) << "its designed place shows the text";
+
+    d.view().setSelection({ref});
+    const QPointF handle(drawn.right(), drawn.center().y());
+    mouse(&d.view(), QEvent::MouseButtonPress, d.pixel(handle));
+    mouse(&d.view(), QEvent::MouseMove, d.pixel(handle + QPointF(10, 0)), Qt::AltModifier);
+    mouse(&d.view(), QEvent::MouseButtonRelease, d.pixel(handle + QPointF(10, 0)), Qt::AltModifier);
+    const QRectF resized = ReportDocument::rectOf(doc.object(ref));
+    EXPECT_EQ(resized.topLeft(), QPointF(20, 10)) << "the designed place kept";
+    EXPECT_EQ(resized.height(), 5);
+    EXPECT_NEAR(resized.width(), 50, 0.3);
+}
+
 // Ctrl+B on some of a text box's words makes it a flowing text of the same words, those
 // words bold, typed into on the spot; a framed box, which a flowing text does not
 // print, takes the look whole and says why.
