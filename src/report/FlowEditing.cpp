@@ -275,7 +275,9 @@ static bool &flag(FlowRun &r, Look look)
     return look == Look::Bold ? r.bold : look == Look::Italic ? r.italic : r.underline;
 }
 
-void setLook(FlowText &flow, FlowPos from, FlowPos to, Look look, bool on)
+// Applies `change` to the runs of [from, to), cut to its edges.
+template <typename Change>
+static void changeRuns(FlowText &flow, FlowPos from, FlowPos to, Change change)
 {
     if (flow.paragraphs.empty()) return;
     paragraphAt(flow, from);
@@ -288,9 +290,25 @@ void setLook(FlowText &flow, FlowPos from, FlowPos to, Look look, bool on)
         if (start >= end) continue;
         const int a = splitAt(p, start);
         const int b = splitAt(p, end);
-        for (int k = a; k < b; ++k) flag(p.runs[k], look) = on;
+        for (int k = a; k < b; ++k) change(p.runs[k]);
         normalize(p);
     }
+}
+
+void setLook(FlowText &flow, FlowPos from, FlowPos to, Look look, bool on)
+{
+    changeRuns(flow, from, to, [&](FlowRun &r) { flag(r, look) = on; });
+}
+
+void setSize(FlowText &flow, FlowPos from, FlowPos to, double size)
+{
+    changeRuns(flow, from, to, [&](FlowRun &r) { r.size = size; });
+}
+
+FlowRun lookOf(const FlowText &flow, FlowPos at)
+{
+    if (flow.paragraphs.empty()) return {};
+    return lookAt(flow.paragraphs[std::clamp(at.paragraph, 0, int(flow.paragraphs.size()) - 1)], at.offset);
 }
 
 bool hasLook(const FlowText &flow, FlowPos from, FlowPos to, Look look)

@@ -47,6 +47,10 @@ FlowPos insertParagraphs(FlowText &flow, FlowPos at, std::vector<FlowParagraph> 
 // paragraph's start takes whole paragraphs, the one it ends in keeping its layout.
 void remove(FlowText &flow, FlowPos from, FlowPos to);
 void setLook(FlowText &flow, FlowPos from, FlowPos to, Look look, bool on);
+// Sets the size (points; 0: the flowing text's) of the words in [from, to).
+void setSize(FlowText &flow, FlowPos from, FlowPos to, double size);
+// The look of the character before `at` (of the first one at a paragraph's start).
+FlowRun lookOf(const FlowText &flow, FlowPos at);
 // True when every character of [from, to) has the look (for an empty range: the character before).
 bool hasLook(const FlowText &flow, FlowPos from, FlowPos to, Look look);
 

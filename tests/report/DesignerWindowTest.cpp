@@ -470,6 +470,50 @@ TEST(DesignerWindow, PropertiesChangeTheSelectionThroughCommands)
     EXPECT_FALSE(d.window.findChild<QCheckBox *>("Bold")->isChecked()) << "the panel reads the undone state";
 }
 
+// While words are edited the panel shows and sets their looks and size; with nothing
+// selected it shows nothing, not the last object's values.
+TEST(DesignerWindow, PropertiesShowTheEditedWordsAndNothingStale)
+{
+    OpenDesigner d;
+    auto *bold = d.window.findChild<QCheckBox *>("Bold");
+    auto *italic = d.window.findChild<QCheckBox *>("Italic");
+    auto *size = d.window.findChild<QDoubleSpinBox *>("FontSize");
+    TextEditor &editor = *d.window.textEditor();
+    QTest::mouseDClick(&d.view(), Qt::LeftButton, {}, d.pixel(d.view().objectRect({0, 0}).topLeft() + QPointF(0.2, 1)));
+    ASSERT_TRUE(editor.active());
+    editor.setCursor({0, 10}, {0, 0});   // "Покупатель"
+    d.window.findChild<QAction *>("Bold")->trigger();
+    EXPECT_TRUE(bold->isChecked()) << "the selected word is bold, the text is not";
+    editor.setCursor({0, 15}, {0, 15});
+    EXPECT_FALSE(bold->isChecked()) << "the caret in plain words";
+    editor.setCursor({0, 20}, {0, 11});   // "обязуется"
+    italic->setChecked(true);
+    size->setValue(14);
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|*Покупатель*| |обязуется| оплатить.|"));
+    EXPECT_TRUE(d.flow().paragraphs[0].runs[2].italic);
+    EXPECT_EQ(d.flow().paragraphs[0].runs[2].size, 14);
+    EXPECT_EQ(d.flow().size, 0) << "the text's own size is left";
+    EXPECT_FALSE(d.flow().paragraphs[0].runs[0].italic);
+    editor.setCursor({0, 13}, {0, 13});
+    EXPECT_EQ(size->value(), 14);
+    EXPECT_TRUE(italic->isChecked());
+
+    QTest::keyClick(&d.view(), Qt::Key_Escape);
+    d.window.findChild<QAction *>("AddText")->trigger();
+    const ObjectRef box = d.view().selection().at(0);
+    TextBox framed = std::get<TextBox>(d.window.document().object(box));
+    framed.bold = true;
+    framed.frame = FrameLeft;
+    d.window.document().changeObject(box, framed, QStringLiteral("Текст"));
+    EXPECT_TRUE(bold->isChecked());
+    d.view().setSelection({});
+    for (const char *name : {"X", "Width", "FontSize", "FrameWidth"})
+        EXPECT_TRUE(d.window.findChild<QDoubleSpinBox *>(name)->text().isEmpty()) << name;
+    for (const char *name : {"Bold", "FrameLeft"}) EXPECT_FALSE(d.window.findChild<QCheckBox *>(name)->isChecked()) << name;
+    EXPECT_TRUE(d.window.findChild<QComboBox *>("Font")->currentText().isEmpty());
+    EXPECT_FALSE(bold->isEnabled());
+}
+
 // Dragged objects snap to a neighbour's edge, else to the 1 mm grid (Alt: neither);
 // the arrows move by 1 mm, with Ctrl by 0.1 mm, with Shift they resize.
 TEST(DesignerWindow, MouseAndKeyboardPlaceObjectsOnGuidesAndTheGrid)

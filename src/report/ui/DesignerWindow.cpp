@@ -112,6 +112,11 @@ void DesignerWindow::buildPanels()
     m_properties->setParagraphRange([this](ObjectRef ref) {
         return m_editor->active() && m_editor->object() == ref ? m_editor->paragraphRange() : std::pair<int, int>(0, 1 << 30);
     });
+    m_properties->setWordRange([this](ObjectRef ref) -> std::optional<std::pair<FlowPos, FlowPos>> {
+        if (!m_editor->active() || m_editor->object() != ref) return std::nullopt;
+        return std::pair(m_editor->anchor(), m_editor->caret());
+    });
+    connect(m_editor, &TextEditor::cursorChanged, m_properties, &PropertyPanel::refresh);
     auto *scroll = new QScrollArea(this);
     scroll->setWidget(m_properties);
     scroll->setWidgetResizable(true);

@@ -147,6 +147,12 @@ TextEditor::TextEditor(ReportDocument &document, DesignView &view) : QObject(&vi
     connect(&m_document, &ReportDocument::structureChanged, this, &TextEditor::stop);
 }
 
+void TextEditor::showCursor()
+{
+    m_view.update();
+    emit cursorChanged();
+}
+
 FlowText TextEditor::flow() const { return std::get<FlowText>(m_document.object(m_ref)); }
 
 void TextEditor::start(ObjectRef ref, QPointF sheetMm)
@@ -162,7 +168,7 @@ void TextEditor::start(ObjectRef ref, QPointF sheetMm)
     m_active = true;
     m_caret = m_anchor = placeAt(sheetMm);
     m_view.setFocus();
-    m_view.update();
+    showCursor();
 }
 
 void TextEditor::stop()
@@ -170,7 +176,7 @@ void TextEditor::stop()
     finishBoxEdit();
     if (!m_active) return;
     m_active = false;
-    m_view.update();
+    showCursor();
     emit finished();
 }
 
@@ -178,7 +184,7 @@ void TextEditor::setCursor(FlowPos caret, FlowPos anchor)
 {
     m_caret = caret;
     m_anchor = anchor;
-    m_view.update();
+    showCursor();
 }
 
 std::pair<int, int> TextEditor::paragraphRange() const
@@ -190,7 +196,7 @@ void TextEditor::commit(const FlowText &changed, FlowPos caret, const QString &w
 {
     m_caret = m_anchor = caret;
     m_document.changeObject(m_ref, changed, what, what == QStringLiteral("Ввод текста") ? ReportDocument::MergeTyping : -1);
-    m_view.update();
+    showCursor();
 }
 
 void TextEditor::type(const QString &text)
@@ -342,7 +348,7 @@ bool TextEditor::keyPress(QKeyEvent *e)
     case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Home: case Qt::Key_End:
         m_caret = moved(m_caret, e->key());
         if (!shift) m_anchor = m_caret;
-        m_view.update();
+        showCursor();
         return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete: {
@@ -362,7 +368,7 @@ bool TextEditor::keyPress(QKeyEvent *e)
     if (e->matches(QKeySequence::SelectAll)) {
         m_anchor = {};
         m_caret = endOf(flow());
-        m_view.update();
+        showCursor();
         return true;
     }
     const QString text = e->text();
@@ -381,7 +387,7 @@ bool TextEditor::mousePress(QPointF sheet, bool extend)
     }
     m_caret = placeAt(sheet);
     if (!extend) m_anchor = m_caret;
-    m_view.update();
+    showCursor();
     return true;
 }
 
@@ -389,7 +395,7 @@ bool TextEditor::mouseMove(QPointF sheet)
 {
     if (!m_active) return false;
     m_caret = placeAt(sheet);
-    m_view.update();
+    showCursor();
     return true;
 }
 
@@ -494,7 +500,7 @@ void TextEditor::toggleBoxLook(Look look)
         m_anchor = from;
         m_caret = to;
         m_view.setFocus();
-        m_view.update();
+        showCursor();
         return;
     }
     TextBox changed = *box;

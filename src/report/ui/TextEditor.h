@@ -60,11 +60,14 @@ public:
 
 signals:
     void finished();
+    // The caret or the selected words changed (or editing began or ended).
+    void cursorChanged();
     // Something the user should know about an edit (for the status line).
     void notice(const QString &text);
 
 private:
     FlowText flow() const;
+    void showCursor();
     // Removes the selected text; returns where it began.
     FlowPos takeSelection(FlowText &f) const;
     void commit(const FlowText &changed, FlowPos caret, const QString &what);
