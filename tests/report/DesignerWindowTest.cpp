@@ -506,6 +506,8 @@ TEST(DesignerWindow, PropertiesShowTheEditedWordsAndNothingStale)
     framed.frame = FrameLeft;
     d.window.document().changeObject(box, framed, QStringLiteral("Текст"));
     EXPECT_TRUE(bold->isChecked());
+    EXPECT_EQ(d.window.findChild<QComboBox *>("Font")->currentText(), QStringLiteral("Arial"))
+        << "the template's font by its name, whatever stands in for it here";
     d.view().setSelection({});
     for (const char *name : {"X", "Width", "FontSize", "FrameWidth"})
         EXPECT_TRUE(d.window.findChild<QDoubleSpinBox *>(name)->text().isEmpty()) << name;

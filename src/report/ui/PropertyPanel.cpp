@@ -185,8 +185,11 @@ void PropertyPanel::refresh()
         m_h->setValue(r.height());
     }
     if (text || flow) {
-        const QString family = text ? text->family : flow->family;
-        m_font->setCurrentFont(QFont(family.isEmpty() ? m_document.report().page.font : family));
+        const QString family = text && !text->family.isEmpty() ? text->family
+                             : flow && !flow->family.isEmpty() ? flow->family
+                                                               : m_document.report().page.font;
+        m_font->setCurrentFont(QFont(family));
+        m_font->setEditText(family);   // the name the template holds, not the font that stands in for it here
         m_size->setValue(text ? text->size : flow->size);
     }
     if (text) {
