@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -514,6 +515,27 @@ TEST(DesignerWindow, PropertiesShowTheEditedWordsAndNothingStale)
     for (const char *name : {"Bold", "FrameLeft"}) EXPECT_FALSE(d.window.findChild<QCheckBox *>(name)->isChecked()) << name;
     EXPECT_TRUE(d.window.findChild<QComboBox *>("Font")->currentText().isEmpty());
     EXPECT_FALSE(bold->isEnabled());
+}
+
+// A millimetre field takes the decimal point as well as the comma, and says in
+// Russian why a letter is refused.
+TEST(DesignerWindow, MillimetresTakeACommaOrAPoint)
+{
+    OpenDesigner d;
+    d.window.findChild<QAction *>("AddText")->trigger();
+    const ObjectRef box = d.view().selection().at(0);
+    auto *x = d.window.findChild<QDoubleSpinBox *>("X");
+    x->setLocale(QLocale(QLocale::Russian, QLocale::Russia));   // as the program runs
+    for (const char *typed : {"12.5", "7,25"}) {
+        x->selectAll();
+        QTest::keyClicks(x, QLatin1String(typed));
+        QTest::keyClick(x, Qt::Key_Return);
+        EXPECT_EQ(ReportDocument::rectOf(d.window.document().object(box)).x(), QString::fromLatin1(typed).replace(',', '.').toDouble())
+            << typed;
+    }
+    QTest::keyClicks(x, QStringLiteral("a"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Введите число, например 12,5 или 12.5"));
+    EXPECT_EQ(x->value(), 7.25) << "the number stays as it was";
 }
 
 // Dragged objects snap to a neighbour's edge, else to the 1 mm grid (Alt: neither);

@@ -1,4 +1,5 @@
 #include "report/ui/PropertyPanel.h"
+#include "report/ui/DecimalSpinBox.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -115,7 +116,7 @@ PropertyPanel::PropertyPanel(ReportDocument &document, QWidget *parent) : QWidge
 
 QDoubleSpinBox *PropertyPanel::spin(const char *name, double max, double step)
 {
-    auto *s = new QDoubleSpinBox(this);
+    auto *s = new DecimalSpinBox(this);
     s->setObjectName(QLatin1String(name));
     s->setRange(0, max);
     s->setDecimals(2);
