@@ -172,6 +172,10 @@ void PropertyPanel::refresh()
         m_bandHeight->setValue(band.height);
         m_bandSource->setCurrentText(band.source);
         m_bandSource->setEnabled(band.kind == BandKind::Data || !band.source.isEmpty());
+    } else {
+        m_bandName->clear();
+        m_bandHeight->clear();
+        m_bandSource->setCurrentText(QString());
     }
     for (QWidget *w : m_textOnly) w->setEnabled(text);
     for (QWidget *w : m_flowOnly) w->setEnabled(flow);

@@ -472,14 +472,16 @@ void TextEditor::finishBoxEdit()
 {
     if (!m_boxEdit) return;
     QLineEdit *edit = std::exchange(m_boxEdit, nullptr);
+    // The page takes the focus before the edit hides: a hidden edit's focus would pass
+    // along the chain, and the scroll area would scroll to whatever took it.
+    m_view.setFocus();
+    edit->hide();
+    edit->deleteLater();
     if (const TextBox *box = editedBox(); box && box->text != edit->text()) {
         TextBox changed = *box;
         changed.text = edit->text();
         m_document.changeObject(m_ref, changed, QStringLiteral("Ввод текста"));
     }
-    edit->hide();
-    edit->deleteLater();
-    m_view.setFocus();
 }
 
 void TextEditor::toggleBoxLook(Look look)
