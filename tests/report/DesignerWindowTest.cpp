@@ -344,8 +344,11 @@ TEST(DesignerWindow, LookOnSomeWordsOfATextBox)
     EXPECT_TRUE(line->font().bold());
     EXPECT_TRUE(d.window.findChild<QLabel *>("Status")->text().contains(QStringLiteral("рамкой")));
 
+    const QByteArray after = ReportFile::serialize(doc.report());
     doc.undoStack().setIndex(steps);
     EXPECT_EQ(ReportFile::serialize(doc.report()).toStdString(), before.toStdString());
+    doc.undoStack().setIndex(doc.undoStack().count());
+    EXPECT_EQ(ReportFile::serialize(doc.report()).toStdString(), after.toStdString());
 }
 
 // A variable dropped on a flowing text becomes a chip where it fell; dropped on the
