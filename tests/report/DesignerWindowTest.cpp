@@ -333,15 +333,16 @@ TEST(DesignerWindow, LookOnSomeWordsOfATextBox)
 
     line = edit(framed, 0, 5);   // "Итого"
     ASSERT_TRUE(line);
-    QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_U, Qt::ControlModifier);   // never the X11 edit's "delete the line"
     const auto *kept = std::get_if<TextBox>(&doc.object(framed));
     ASSERT_TRUE(kept);
-    EXPECT_TRUE(kept->bold);
+    EXPECT_TRUE(kept->underline);
+    EXPECT_EQ(kept->text, QStringLiteral("Итого к оплате"));
     EXPECT_EQ(kept->frame, FrameBottom);
     line = boxEdit();
     ASSERT_TRUE(line) << "typing goes on";
     EXPECT_EQ(line->selectedText(), QStringLiteral("Итого"));
-    EXPECT_TRUE(line->font().bold());
+    EXPECT_TRUE(line->font().underline());
     EXPECT_TRUE(d.window.findChild<QLabel *>("Status")->text().contains(QStringLiteral("рамкой")));
 
     const QByteArray after = ReportFile::serialize(doc.report());

@@ -456,6 +456,7 @@ void TextEditor::startBoxEdit(ObjectRef ref)
     m_boxEdit->setGeometry(QRectF(m_view.toPixels(r.topLeft()), m_view.toPixels(r.bottomRight())).toRect().adjusted(-2, -2, 2, 2));
     m_boxEdit->setMinimumHeight(m_boxEdit->fontMetrics().height() + 4);
     connect(m_boxEdit, &QLineEdit::editingFinished, this, &TextEditor::finishBoxEdit);
+    m_boxEdit->installEventFilter(this);
     m_boxEdit->show();
     m_boxEdit->setFocus();
 }
@@ -482,6 +483,18 @@ void TextEditor::finishBoxEdit()
         changed.text = edit->text();
         m_document.changeObject(m_ref, changed, QStringLiteral("Ввод текста"));
     }
+}
+
+// Ctrl+B/I/U are the window's looks even where an edit has keys of its own for them
+// (Ctrl+U deletes the line in an X11 edit).
+bool TextEditor::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_boxEdit && e->type() == QEvent::ShortcutOverride) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->matches(QKeySequence::Bold) || k->matches(QKeySequence::Italic) || k->matches(QKeySequence::Underline))
+            return true;   // not taken: the shortcut goes to the window
+    }
+    return QObject::eventFilter(watched, e);
 }
 
 void TextEditor::toggleBoxLook(Look look)

@@ -58,6 +58,9 @@ public:
     bool mouseMove(QPointF sheetMm);
     void paint(QPainter &p) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 signals:
     void finished();
     // The caret or the selected words changed (or editing began or ended).
