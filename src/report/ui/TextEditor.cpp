@@ -1,4 +1,5 @@
 #include "report/ui/TextEditor.h"
+#include "report/FontResolver.h"
 #include "report/HtmlParagraphs.h"
 #include "report/ui/DesignView.h"
 #include <QApplication>
@@ -446,7 +447,7 @@ void TextEditor::startBoxEdit(ObjectRef ref)
     m_boxEdit = new QLineEdit(box.text, &m_view);
     m_boxEdit->setObjectName(QStringLiteral("TextBoxEdit"));
     const QRectF r = m_view.objectRect(ref);
-    QFont font(box.family.isEmpty() ? m_document.report().page.font : box.family);
+    QFont font(FontResolver::family(box.family.isEmpty() ? m_document.report().page.font : box.family));   // as printed
     font.setPixelSize(std::max(6, int((box.size > 0 ? box.size : m_document.report().page.fontSize) * 25.4 / 72 * m_view.pxPerMm())));
     font.setBold(box.bold);
     font.setItalic(box.italic);
