@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -143,7 +144,8 @@ bool QtDialogs::inputBox(const QString &title, const QString &prompt, QString &v
     dialog.setTextValue(value);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Отменить"));
-    dialog.setMinimumWidth(titleRoom(dialog));
+    // The dialog's layout sets its own minimum width from its fields: the field is what makes room.
+    if (auto *field = dialog.findChild<QLineEdit *>()) field->setMinimumWidth(titleRoom(dialog));
     const Opener opener(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -1,7 +1,6 @@
 #include "report/DesignPage.h"
 #include "report/Expression.h"
 #include "report/FlowEditing.h"
-#include "report/Preparer.h"
 
 namespace DesignPage {
 
@@ -43,8 +42,9 @@ QString literal(const QString &text)
     return out + text.mid(from);
 }
 
-std::vector<PreparedReport> prepareBands(const Report &report, bool values)
+std::vector<PreparedReport> prepareBands(const Report &report, bool values, std::vector<std::vector<PlacedObject>> *places)
 {
+    if (places) places->clear();
     std::vector<PreparedReport> out;
     const QSizeF sheet = report.page.sizeMm();
     for (const Band &band : report.bands) {
@@ -61,7 +61,9 @@ std::vector<PreparedReport> prepareBands(const Report &report, bool values)
         if (!values)
             for (ReportObject &object : copy.objects) showAsWritten(object);
         PreparedReport &prepared = out.emplace_back();
-        Preparer(alone, {}, prepared).prepareAll();
+        Preparer preparer(alone, {}, prepared);
+        if (places) preparer.notePlaces(&places->emplace_back(band.objects.size()));
+        preparer.prepareAll();
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "report/PreparedReport.h"
+#include "report/Preparer.h"
 #include "report/ReportModel.h"
 #include <vector>
 
@@ -14,7 +15,9 @@ inline constexpr QRgb ChipFill = 0xffd6e6fb;
 // their places from the printable area's left edge and the band's top. Without
 // values every [expression] shows as written, a variable as a chip, and every
 // paragraph whatever its condition; with values the variables give their values.
-std::vector<PreparedReport> prepareBands(const Report &report, bool values);
+// `places`, when given, gets where each band's objects were put, growth fitted.
+std::vector<PreparedReport> prepareBands(const Report &report, bool values,
+                                         std::vector<std::vector<PlacedObject>> *places = nullptr);
 
 // The text with each [expression] turned into a constant holding itself.
 QString literal(const QString &text);

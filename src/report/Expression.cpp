@@ -78,6 +78,10 @@ struct CompiledText::Resolver {
         const int point = int(digits.indexOf(QLatin1Char('.')));
         const int places = point < 0 ? 0 : int(digits.size()) - point - 1;
         digits.remove(QLatin1Char('.'));
+        if (!places) {   // a whole number (a term in months) is no amount
+            s.literal = format.text(ReportFieldType::Integer, QVariant::fromValue<qlonglong>(digits.toLongLong()));
+            return true;
+        }
         qint64 units = digits.toLongLong();
         for (int i = places; i < 4; ++i) units *= 10;
         s.literal = format.text(ReportFieldType::Decimal, QVariant::fromValue<qlonglong>(units));

@@ -1,5 +1,7 @@
 #include "report/FlowEditing.h"
 #include "report/Expression.h"
+#include "report/PreparedReport.h"
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 
@@ -32,18 +34,20 @@ int splitAt(FlowParagraph &p, int offset)
     return int(p.runs.size());
 }
 
-// Empty runs go; neighbours of one look join, unless one is a variable.
-void normalize(FlowParagraph &p)
+// Cuts each [bracket] lying inside a longer run out into a run of its own.
+void separateBrackets(FlowParagraph &p)
 {
-    std::erase_if(p.runs, [](const FlowRun &r) { return r.text.isEmpty(); });
-    for (size_t k = 1; k < p.runs.size();) {
-        FlowRun &a = p.runs[k - 1], &b = p.runs[k];
-        if (sameLook(a, b) && !isVariableRun(a) && !isVariableRun(b)) {
-            a.text += b.text;
-            p.runs.erase(p.runs.begin() + long(k));
-        } else {
-            ++k;
-        }
+    for (size_t k = 0; k < p.runs.size(); ++k) {
+        const QString &text = p.runs[k].text;
+        if (isVariableRun(p.runs[k])) continue;
+        const int open = int(text.indexOf(QLatin1Char('[')));
+        const int close = open < 0 ? -1 : closingBracket(text, open);
+        if (close < 0) continue;
+        const int cut = open > 0 ? open : close + 1;   // the words before it, else the bracket itself
+        FlowRun tail = p.runs[k];
+        tail.text = text.mid(cut);
+        p.runs[k].text.truncate(cut);
+        p.runs.insert(p.runs.begin() + long(k) + 1, std::move(tail));
     }
 }
 
@@ -111,6 +115,21 @@ std::pair<FlowPos, FlowPos> ordered(const FlowText &flow, FlowPos a, FlowPos b)
 }
 
 } // namespace
+
+void normalize(FlowParagraph &p)
+{
+    std::erase_if(p.runs, [](const FlowRun &r) { return r.text.isEmpty(); });
+    separateBrackets(p);
+    for (size_t k = 1; k < p.runs.size();) {
+        FlowRun &a = p.runs[k - 1], &b = p.runs[k];
+        if (sameLook(a, b) && !isVariableRun(a) && !isVariableRun(b)) {
+            a.text += b.text;
+            p.runs.erase(p.runs.begin() + long(k));
+        } else {
+            ++k;
+        }
+    }
+}
 
 QString paragraphText(const FlowParagraph &p)
 {
@@ -190,8 +209,10 @@ FlowPos insertParagraphs(FlowText &flow, FlowPos at, std::vector<FlowParagraph> 
 {
     if (paragraphs.empty()) return at;
     // Kept to hundredths of a millimetre, as the file writes them, so a saved copy reads back equal.
-    for (FlowParagraph &p : paragraphs)
+    for (FlowParagraph &p : paragraphs) {
         for (double *length : {&p.indent, &p.hang, &p.before, &p.after}) *length = std::round(*length * 100) / 100;
+        normalize(p);
+    }
     paragraphAt(flow, at);
     at = outsideBracket(flow, at, true);
     const FlowPos tail = splitParagraph(flow, at);
@@ -254,7 +275,9 @@ static bool &flag(FlowRun &r, Look look)
     return look == Look::Bold ? r.bold : look == Look::Italic ? r.italic : r.underline;
 }
 
-void setLook(FlowText &flow, FlowPos from, FlowPos to, Look look, bool on)
+// Applies `change` to the runs of [from, to), cut to its edges.
+template <typename Change>
+static void changeRuns(FlowText &flow, FlowPos from, FlowPos to, Change change)
 {
     if (flow.paragraphs.empty()) return;
     paragraphAt(flow, from);
@@ -267,9 +290,25 @@ void setLook(FlowText &flow, FlowPos from, FlowPos to, Look look, bool on)
         if (start >= end) continue;
         const int a = splitAt(p, start);
         const int b = splitAt(p, end);
-        for (int k = a; k < b; ++k) flag(p.runs[k], look) = on;
+        for (int k = a; k < b; ++k) change(p.runs[k]);
         normalize(p);
     }
+}
+
+void setLook(FlowText &flow, FlowPos from, FlowPos to, Look look, bool on)
+{
+    changeRuns(flow, from, to, [&](FlowRun &r) { flag(r, look) = on; });
+}
+
+void setSize(FlowText &flow, FlowPos from, FlowPos to, double size)
+{
+    changeRuns(flow, from, to, [&](FlowRun &r) { r.size = size; });
+}
+
+FlowRun lookOf(const FlowText &flow, FlowPos at)
+{
+    if (flow.paragraphs.empty()) return {};
+    return lookAt(flow.paragraphs[std::clamp(at.paragraph, 0, int(flow.paragraphs.size()) - 1)], at.offset);
 }
 
 bool hasLook(const FlowText &flow, FlowPos from, FlowPos to, Look look)
@@ -294,6 +333,46 @@ bool hasLook(const FlowText &flow, FlowPos from, FlowPos to, Look look)
         }
     }
     return true;
+}
+
+std::optional<FlowText> flowFromTextBox(const TextBox &box, const PageSetup &page)
+{
+    if (box.frame || box.fill.isValid() || !box.format.isEmpty()) return std::nullopt;
+    FlowText f;
+    f.name = box.name;
+    f.family = box.family;
+    f.size = box.size;
+    f.extra = box.extra;
+    static const FlowAlign aligns[] = {FlowAlign::Left, FlowAlign::Center, FlowAlign::Right};
+    for (const QString &line : QString(box.text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        FlowParagraph &p = f.paragraphs.emplace_back();
+        p.align = aligns[int(box.halign)];
+        FlowRun &r = p.runs.emplace_back();
+        r.text = line;
+        r.bold = box.bold;
+        r.italic = box.italic;
+        r.underline = box.underline;
+        normalize(p);
+    }
+    // A box's words keep off its sides; centred or lowered words stay where they were.
+    TextStyle look;
+    look.family = box.family.isEmpty() ? page.font : box.family;
+    look.size = box.size > 0 ? box.size : page.fontSize;
+    const double lines = QFontMetricsF(look.font()).height() / 100 * double(f.paragraphs.size());
+    const double room = std::max(0.0, box.rect.height() - lines);
+    const double down = box.valign == VAlign::Center ? room / 2 : box.valign == VAlign::Bottom ? room : 0;
+    const double pad = TextPadding / 100.0;
+    const auto hundredths = [](double mm) { return std::round(mm * 100) / 100; };
+    f.rect = QRectF(hundredths(box.rect.x() + pad), hundredths(box.rect.y() + down), hundredths(box.rect.width() - 2 * pad),
+                    hundredths(box.rect.height() - down));
+    return f;
+}
+
+FlowPos placeInLines(const QString &text, int offset)
+{
+    const QString before = text.left(offset);
+    const int paragraph = int(before.count(QLatin1Char('\n')));
+    return {paragraph, int(before.size() - before.lastIndexOf(QLatin1Char('\n')) - 1)};
 }
 
 std::vector<FlowParagraph> paragraphsFromPlainText(const QString &text)

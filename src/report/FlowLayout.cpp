@@ -49,7 +49,7 @@ CompiledFlow CompiledFlow::compile(const FlowText &flow, const PageSetup &page, 
             s.underline = fr.underline;
             s.fill = fr.fill.isValid() ? fr.fill.rgba() : 0;
             Run r;
-            r.text = CompiledText::compile(fr.text, scope, DisplayFormat(), &out.notes);
+            r.text = CompiledText::compile(fr.text, scope, DisplayFormat::amounts(), &out.notes);
             r.style = quint16(out.styleIndex(s));
             r.font = s.font();
             const QFontMetricsF metrics(r.font);

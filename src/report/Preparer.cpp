@@ -36,6 +36,7 @@ struct Preparer::CompiledObject {
     QRect picture;              // drawn picture inside the band
     quint32 image = 0;
     int flow = -1;              // into m_flows
+    int model = 0;              // its place among the band's objects as designed
 
     // Where the object starts and how far down it reaches (a line may be drawn upwards).
     qint32 top() const { return kind == Kind::Line ? std::min(rect.top(), rect.bottom()) : rect.top(); }
@@ -121,11 +122,14 @@ Preparer::CompiledBand Preparer::compileBand(const Report &report, const Band &b
                                .arg(number + 1)
                                .arg(bandKindName(band.kind), band.source));
     const ExpressionScope scope{m_sources, c.source, report.variables};
-    for (const ReportObject &o : band.objects) {
+    for (size_t k = 0; k < band.objects.size(); ++k) {
+        const ReportObject &o = band.objects[k];
+        const size_t compiled = c.objects.size();
         if (const auto *t = std::get_if<TextBox>(&o)) compileText(report, *t, scope, c);
         else if (const auto *p = std::get_if<PictureBox>(&o)) compilePicture(*p, c);
         else if (const auto *l = std::get_if<LineObject>(&o)) compileLine(*l, c);
         else if (const auto *f = std::get_if<FlowText>(&o)) compileFlow(report, *f, scope, c);
+        if (c.objects.size() > compiled) c.objects.back().model = int(k);
     }
     return c;
 }
@@ -397,6 +401,7 @@ Preparer::Placement Preparer::measure(const CompiledBand &band)
 
 void Preparer::put(const CompiledBand &band, const Placement &at, qint32 from, qint32 to)
 {
+    if (m_places) notePlaced(band, at);
     PreparedPage &page = *m_page;
     const qint32 left = m_area.left(), origin = m_y - from;
     page.bands.push_back({m_y, std::min(to, at.height) - from, quint32(page.texts.size()), quint8(band.kind),
@@ -469,4 +474,17 @@ void Preparer::putFlow(const LaidFlow &flow, QPoint origin, quint32 serial, qint
                                   quint16(p.pageNumbers ? TextItem::PageNumbers : 0)});
         }
     }
+}
+
+void Preparer::notePlaced(const CompiledBand &band, const Placement &at)
+{
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        const CompiledObject &o = band.objects[i];
+        if (o.model >= int(m_places->size())) continue;
+        PlacedObject &p = (*m_places)[size_t(o.model)];
+        p.down = (at.shift.empty() ? 0 : at.shift[i]) / 100.0;
+        if (o.kind == CompiledObject::Kind::Flow) p.height = std::max(o.rect.height(), at.flows[i].height) / 100.0;
+        else if (o.grow) p.height = at.heights[i] / 100.0;
+    }
+    m_places = nullptr;   // the first placing only
 }

@@ -8,6 +8,13 @@
 #include <QRect>
 #include <vector>
 
+// Where the print put an object of a band, growth fitted: how far it moved down
+// and its height (millimetres; -1: as designed).
+struct PlacedObject {
+    double down = 0;
+    double height = -1;
+};
+
 // Lays a report's bands out into prepared pages. The report is compiled once
 // (every [expression] resolved to a field index or a constant); then pages are
 // made a slice at a time, so a window can show the first page while the rest
@@ -24,6 +31,9 @@ public:
     bool finished() const { return m_stage == Stage::Done; }
     int rowsDone() const { return m_row; }
     int rowsTotal() const;
+    // Notes where the first band placed put each of its objects, by the object's
+    // place in the band (the designer's hit-testing); `places` is sized by the caller.
+    void notePlaces(std::vector<PlacedObject> *places) { m_places = places; }
 
 private:
     struct CompiledObject;
@@ -52,6 +62,7 @@ private:
     // Puts the objects (and flow lines) whose top lies in [from, to) of the band at the current position.
     void put(const CompiledBand &band, const Placement &at, qint32 from, qint32 to);
     void putFlow(const LaidFlow &flow, QPoint origin, quint32 serial, qint32 from, qint32 to);
+    void notePlaced(const CompiledBand &band, const Placement &at);
 
     PreparedReport &m_out;
     std::vector<ReportSource *> m_sources;
@@ -73,4 +84,5 @@ private:
     size_t m_dataBand = 0;
     int m_row = 0;
     std::vector<const CompiledBand *> m_data;
+    std::vector<PlacedObject> *m_places = nullptr;
 };

@@ -20,6 +20,15 @@ QString dateText(QDate d)
     two(8, d.year() % 100);
     return s;
 }
+// "1234567,00" as "1 234 567,00", with no-break spaces: an amount is never parted over two lines.
+QString groupedThousands(QString number)
+{
+    const qsizetype comma = number.indexOf(QLatin1Char(','));
+    const qsizetype first = number.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype i = (comma < 0 ? number.size() : comma) - 3; i > first; i -= 3) number.insert(i, QChar(0x00A0));
+    return number;
+}
+
 } // namespace
 
 int ReportSource::fieldIndex(const QString &name) const
@@ -49,6 +58,14 @@ DisplayFormat::DisplayFormat(const QString &format)
         m_kind = Kind::Date;
         m_datePattern = format;
     }
+}
+
+DisplayFormat DisplayFormat::amounts()
+{
+    DisplayFormat f;
+    f.m_kind = Kind::Amount;
+    f.m_decimals = 2;
+    return f;
 }
 
 bool noDate(const QDate &d) { return !d.isValid() || d == ZeroDate; }
@@ -82,7 +99,7 @@ QString decimalText(qint64 units, int decimals)
 
 int DisplayFormat::decimals(ReportFieldType type) const
 {
-    if (m_kind == Kind::Fixed) return m_decimals;
+    if (m_kind == Kind::Fixed || (m_kind == Kind::Amount && type == ReportFieldType::Decimal)) return m_decimals;
     return m_kind == Kind::Whole || type == ReportFieldType::Integer ? 0 : -1;
 }
 
@@ -91,11 +108,12 @@ QString DisplayFormat::text(ReportFieldType type, const QVariant &value) const
     if (!value.isValid() || value.isNull()) return QString();
     switch (type) {
     case ReportFieldType::Integer:
-        if (m_kind == Kind::Own || m_kind == Kind::Whole) return QString::number(value.toLongLong());
+        if (m_kind == Kind::Own || m_kind == Kind::Whole || m_kind == Kind::Amount) return QString::number(value.toLongLong());
         [[fallthrough]];
     case ReportFieldType::Decimal: {
         const qint64 units = type == ReportFieldType::Decimal ? value.toLongLong() : value.toLongLong() * 10000;
         if (m_kind == Kind::Fixed) return decimalText(units, m_decimals);
+        if (m_kind == Kind::Amount) return groupedThousands(decimalText(units, m_decimals));
         if (m_kind == Kind::Whole) return decimalText(units, 0);
         return decimalText(units, -1);
     }

@@ -6,18 +6,21 @@
 
 // A box's display format: "%2.2f" (fixed decimals), "%d" (whole number), or a
 // date pattern such as "dd.MM.yyyy". Values print with the program's decimal
-// comma and no grouping; a zero date prints empty.
+// comma and no grouping (but in flowing text, see amounts()); a zero date prints empty.
 class DisplayFormat {
 public:
     DisplayFormat() = default;
     explicit DisplayFormat(const QString &format);
+    // The form of the words of a flowing text: amounts as the program shows money
+    // ("1 234 567,00", the thousands parted by no-break spaces), the rest in their own form.
+    static DisplayFormat amounts();
 
     QString text(ReportFieldType type, const QVariant &value) const;
     // The decimals a number of that type prints with; -1: as many as it needs.
     int decimals(ReportFieldType type) const;
 
 private:
-    enum class Kind { Own, Fixed, Whole, Date } m_kind = Kind::Own;
+    enum class Kind { Own, Fixed, Whole, Date, Amount } m_kind = Kind::Own;
     int m_decimals = 0;
     QString m_datePattern;
 };

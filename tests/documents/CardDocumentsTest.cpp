@@ -80,7 +80,7 @@ TEST(CardDocuments, FillsTheCardsValuesAsTheyAreTheAgencyAndTheClient)
     const QByteArray before = f.read("Договор.rkd");
     const PreparedReport r = f.document();
     const QString text = printedText(r);
-    EXPECT_TRUE(text.contains(QStringLiteral("Дом: Ленина 'А'; цена: 1250; клиент: Борисов Илья Петрович; "
+    EXPECT_TRUE(text.contains(QStringLiteral("Дом: Ленина 'А'; цена: 1\u00a0250,00; клиент: Борисов Илья Петрович; "
                                              "агентство: Агентство недвижимости \"Домлар\"; дата: «___» ______ 20__ г.;")))
         << text.toStdString();
     EXPECT_EQ(f.read("Договор.rkd"), before) << "the template file is never written";
@@ -108,7 +108,7 @@ TEST(CardDocuments, AnEnteredDateReplacesTheTemplatesAndAnEmptyValueIsMarked)
     FKardSale->Home->clear();
     const PreparedReport r = f.document();
     const QString text = printedText(r);
-    EXPECT_TRUE(text.contains(QStringLiteral("Дом: [Дом]; цена: 1250")) && text.contains(QStringLiteral("дата: 01.03.2027;")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Дом: [Дом]; цена: 1\u00a0250,00")) && text.contains(QStringLiteral("дата: 01.03.2027;")))
         << text.toStdString();
     EXPECT_TRUE(r.notes.contains(QStringLiteral("Не заполнено: Дом")));
     EXPECT_NE(styleOf(r, "[Дом]")->fill, 0u);
@@ -193,7 +193,7 @@ TEST(CardDocuments, TheDeliveredSaleAgreementFromAStoredOffer)
     EXPECT_GE(preview->prepared().pageCount(), 2);
     const QString text = pdfText(f.dir.file("agreement.pdf"));
     for (const char *expected : {"ДОГОВОР №", "на оказание услуг по продаже объекта недвижимости", "за № 7 от",
-                                 "12500000 руб. (двенадцать миллионов пятьсот тысяч рублей 00 копеек)",
+                                 "12 500 000,00 руб. (двенадцать миллионов пятьсот тысяч рублей 00 копеек)",
                                  "Борисов Илья Петрович", "Агентство недвижимости \"Домлар\"", "ул. [Улица], д. 12",
                                  "Страница 2 из"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();

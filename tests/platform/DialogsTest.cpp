@@ -4,6 +4,8 @@
 #include "platform/ScriptedDialogs.h"
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -286,4 +288,25 @@ TEST(ScriptedDialogs, ScopedInstallationRestoresThePreviousDialogs)
         EXPECT_EQ(&dialogs(), &outer);
     }
     EXPECT_EQ(Dialogs::installed(), original);
+}
+
+// An input box is wide enough for its whole title (with the title bar's buttons)
+// and a name of some length in its field.
+TEST(QtDialogs, InputBoxShowsItsWholeTitle)
+{
+    QtDialogs dialogs;
+    const QString title = QStringLiteral("Добавление нового документа");
+    int width = 0, titleWidth = 0, fieldWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!box) return;
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(title);
+        fieldWidth = box->findChild<QLineEdit *>()->width();
+        box->reject();
+    });
+    QString value;
+    EXPECT_FALSE(dialogs.inputBox(title, QStringLiteral("Наименование документа"), value));
+    EXPECT_GE(width, titleWidth + 120);
+    EXPECT_GE(fieldWidth, titleWidth);
 }

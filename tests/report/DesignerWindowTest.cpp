@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,9 +218,11 @@ TEST(DesignerWindow, TextFromElsewhereLandsBelowTheBandsObjectsOrAtTheMouse)
 
     const QPointF at = QPointF(doc.report().page.margins.left() + 100, d.view().bandTop(0) + 30);
     mouse(&d.view(), QEvent::MouseMove, d.pixel(at));
-    clipboardHtml("<p>Подписи сторон</p>");
+    clipboardHtml("<p>Подписи сторон, [Дата] в [Город]</p>");
     d.window.paste();
     ASSERT_TRUE(pasted());
+    EXPECT_EQ(runsOf(pasted()->paragraphs.at(0)), QStringLiteral("|Подписи сторон, |[Дата]| в |[Город]|"))
+        << "variables in pasted words are chips";
     EXPECT_NEAR(pasted()->rect.left(), 100, 0.5);
     EXPECT_NEAR(pasted()->rect.top(), 30, 0.5);
     EXPECT_NEAR(pasted()->rect.right(), doc.report().page.printableMm().width(), 0.01) << "to the right margin";
@@ -246,6 +249,107 @@ TEST(DesignerWindow, UndoCaptionsAndStatusLineReadWell)
     EXPECT_EQ(undo->iconText(), QStringLiteral("Отменить"));
     undo->trigger();
     EXPECT_EQ(d.window.findChild<QAction *>("Redo")->iconText(), QStringLiteral("Повторить"));
+}
+
+// Below a growing flowing text an object is drawn where the print puts it, and it
+// is hit, selected and resized there, keeping its designed place.
+TEST(DesignerWindow, ObjectsBelowAGrowingTextAreHandledWhereTheyAreDrawn)
+{
+    OpenDesigner d;
+    ReportDocument &doc = d.window.document();
+    FlowText longer = d.flow();
+    for (int i = 0; i < 4; ++i) longer.paragraphs.push_back(longer.paragraphs[0]);
+    doc.changeObject({0, 0}, longer, QStringLiteral("Текст"));
+    TextBox box;
+    box.rect = QRectF(20, 10, 40, 5);
+    const ObjectRef ref = doc.addObject(0, box);
+    const QRectF text = d.view().objectRect({0, 0}), drawn = d.view().objectRect(ref);
+    EXPECT_GT(text.height(), 15);
+    EXPECT_NEAR(drawn.top(), text.bottom() + 5, 0.01) << "moved down by the text's growth, as printed";
+    const auto click = [&](QPointF sheet, Qt::KeyboardModifiers modifiers = {}) {
+        mouse(&d.view(), QEvent::MouseButtonPress, d.pixel(sheet), modifiers);
+        mouse(&d.view(), QEvent::MouseButtonRelease, d.pixel(sheet), modifiers);
+    };
+    click(drawn.center());
+    EXPECT_EQ(d.view().selection(), std::vector<ObjectRef>{ref});
+    click(ReportDocument::rectOf(box).center() + QPointF(doc.report().page.margins.left(), d.view().bandTop(0)));
+    EXPECT_EQ(d.view().selection(), (std::vector<ObjectRef>{{0, 0}})) << "its designed place shows the text";
+
+    d.view().setSelection({ref});
+    const QPointF handle(drawn.right(), drawn.center().y());
+    mouse(&d.view(), QEvent::MouseButtonPress, d.pixel(handle));
+    mouse(&d.view(), QEvent::MouseMove, d.pixel(handle + QPointF(10, 0)), Qt::AltModifier);
+    mouse(&d.view(), QEvent::MouseButtonRelease, d.pixel(handle + QPointF(10, 0)), Qt::AltModifier);
+    const QRectF resized = ReportDocument::rectOf(doc.object(ref));
+    EXPECT_EQ(resized.topLeft(), QPointF(20, 10)) << "the designed place kept";
+    EXPECT_EQ(resized.height(), 5);
+    EXPECT_NEAR(resized.width(), 50, 0.3);
+}
+
+// Ctrl+B on some of a text box's words makes it a flowing text of the same words, those
+// words bold, typed into on the spot; a framed box, which a flowing text does not
+// print, takes the look whole and says why.
+TEST(DesignerWindow, LookOnSomeWordsOfATextBox)
+{
+    OpenDesigner d;
+    ReportDocument &doc = d.window.document();
+    TextBox box;
+    box.rect = QRectF(0, 0, 80, 5);
+    box.text = QStringLiteral("Цена договора: [Цена] руб.");
+    const ObjectRef plain = doc.addObject(0, box);
+    box.rect.moveLeft(100);
+    box.frame = FrameBottom;
+    box.text = QStringLiteral("Итого к оплате");
+    const ObjectRef framed = doc.addObject(0, box);
+    const QByteArray before = ReportFile::serialize(doc.report());
+    const int steps = doc.undoStack().count();
+    const auto boxEdit = [&]() -> QLineEdit * {   // a closed one lingers until the event loop deletes it
+        for (auto *e : d.view().findChildren<QLineEdit *>("TextBoxEdit"))
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+    const auto edit = [&](ObjectRef ref, int from, int length) {
+        QTest::mouseDClick(&d.view(), Qt::LeftButton, {}, d.pixel(d.view().objectRect(ref).center()));
+        QLineEdit *line = boxEdit();
+        if (line) line->setSelection(from, length);
+        return line;
+    };
+
+    QLineEdit *line = edit(plain, 5, 8);   // "договора"
+    ASSERT_TRUE(line);
+    QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier);
+    const auto *flow = std::get_if<FlowText>(&doc.object(plain));
+    ASSERT_TRUE(flow);
+    EXPECT_EQ(runsOf(flow->paragraphs.at(0)), QStringLiteral("|Цена |*договора*|: |[Цена]| руб.|"));
+    EXPECT_EQ(doc.undoStack().count(), steps + 1);
+    ASSERT_TRUE(d.window.textEditor()->active()) << "typed into in place from here";
+    EXPECT_EQ(d.window.textEditor()->anchor(), (FlowPos{0, 5}));
+    EXPECT_EQ(d.window.textEditor()->caret(), (FlowPos{0, 13}));
+    QTest::keyClick(&d.view(), Qt::Key_End);
+    typeText(&d.view(), QStringLiteral(" в месяц"));
+    EXPECT_EQ(runsOf(std::get<FlowText>(doc.object(plain)).paragraphs.at(0)),
+              QStringLiteral("|Цена |*договора*|: |[Цена]| руб. в месяц|"));
+    QTest::keyClick(&d.view(), Qt::Key_Escape);
+
+    line = edit(framed, 0, 5);   // "Итого"
+    ASSERT_TRUE(line);
+    QTest::keyClick(line, Qt::Key_U, Qt::ControlModifier);   // never the X11 edit's "delete the line"
+    const auto *kept = std::get_if<TextBox>(&doc.object(framed));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->underline);
+    EXPECT_EQ(kept->text, QStringLiteral("Итого к оплате"));
+    EXPECT_EQ(kept->frame, FrameBottom);
+    line = boxEdit();
+    ASSERT_TRUE(line) << "typing goes on";
+    EXPECT_EQ(line->selectedText(), QStringLiteral("Итого"));
+    EXPECT_TRUE(line->font().underline());
+    EXPECT_TRUE(d.window.findChild<QLabel *>("Status")->text().contains(QStringLiteral("рамкой")));
+
+    const QByteArray after = ReportFile::serialize(doc.report());
+    doc.undoStack().setIndex(steps);
+    EXPECT_EQ(ReportFile::serialize(doc.report()).toStdString(), before.toStdString());
+    doc.undoStack().setIndex(doc.undoStack().count());
+    EXPECT_EQ(ReportFile::serialize(doc.report()).toStdString(), after.toStdString());
 }
 
 // A variable dropped on a flowing text becomes a chip where it fell; dropped on the
@@ -369,6 +473,73 @@ TEST(DesignerWindow, PropertiesChangeTheSelectionThroughCommands)
     d.window.document().undoStack().setIndex(steps);
     EXPECT_FALSE(std::get<TextBox>(d.window.document().object(second)).bold);
     EXPECT_FALSE(d.window.findChild<QCheckBox *>("Bold")->isChecked()) << "the panel reads the undone state";
+}
+
+// While words are edited the panel shows and sets their looks and size; with nothing
+// selected it shows nothing, not the last object's values.
+TEST(DesignerWindow, PropertiesShowTheEditedWordsAndNothingStale)
+{
+    OpenDesigner d;
+    auto *bold = d.window.findChild<QCheckBox *>("Bold");
+    auto *italic = d.window.findChild<QCheckBox *>("Italic");
+    auto *size = d.window.findChild<QDoubleSpinBox *>("FontSize");
+    TextEditor &editor = *d.window.textEditor();
+    QTest::mouseDClick(&d.view(), Qt::LeftButton, {}, d.pixel(d.view().objectRect({0, 0}).topLeft() + QPointF(0.2, 1)));
+    ASSERT_TRUE(editor.active());
+    editor.setCursor({0, 10}, {0, 0});   // "Покупатель"
+    d.window.findChild<QAction *>("Bold")->trigger();
+    EXPECT_TRUE(bold->isChecked()) << "the selected word is bold, the text is not";
+    editor.setCursor({0, 15}, {0, 15});
+    EXPECT_FALSE(bold->isChecked()) << "the caret in plain words";
+    editor.setCursor({0, 20}, {0, 11});   // "обязуется"
+    italic->setChecked(true);
+    size->setValue(14);
+    EXPECT_EQ(runsOf(d.flow().paragraphs[0]), QStringLiteral("|*Покупатель*| |обязуется| оплатить.|"));
+    EXPECT_TRUE(d.flow().paragraphs[0].runs[2].italic);
+    EXPECT_EQ(d.flow().paragraphs[0].runs[2].size, 14);
+    EXPECT_EQ(d.flow().size, 0) << "the text's own size is left";
+    EXPECT_FALSE(d.flow().paragraphs[0].runs[0].italic);
+    editor.setCursor({0, 13}, {0, 13});
+    EXPECT_EQ(size->value(), 14);
+    EXPECT_TRUE(italic->isChecked());
+
+    QTest::keyClick(&d.view(), Qt::Key_Escape);
+    d.window.findChild<QAction *>("AddText")->trigger();
+    const ObjectRef box = d.view().selection().at(0);
+    TextBox framed = std::get<TextBox>(d.window.document().object(box));
+    framed.bold = true;
+    framed.frame = FrameLeft;
+    d.window.document().changeObject(box, framed, QStringLiteral("Текст"));
+    EXPECT_TRUE(bold->isChecked());
+    EXPECT_EQ(d.window.findChild<QComboBox *>("Font")->currentText(), QStringLiteral("Arial"))
+        << "the template's font by its name, whatever stands in for it here";
+    d.view().setSelection({});
+    for (const char *name : {"X", "Width", "FontSize", "FrameWidth"})
+        EXPECT_TRUE(d.window.findChild<QDoubleSpinBox *>(name)->text().isEmpty()) << name;
+    for (const char *name : {"Bold", "FrameLeft"}) EXPECT_FALSE(d.window.findChild<QCheckBox *>(name)->isChecked()) << name;
+    EXPECT_TRUE(d.window.findChild<QComboBox *>("Font")->currentText().isEmpty());
+    EXPECT_FALSE(bold->isEnabled());
+}
+
+// A millimetre field takes the decimal point as well as the comma, and says in
+// Russian why a letter is refused.
+TEST(DesignerWindow, MillimetresTakeACommaOrAPoint)
+{
+    OpenDesigner d;
+    d.window.findChild<QAction *>("AddText")->trigger();
+    const ObjectRef box = d.view().selection().at(0);
+    auto *x = d.window.findChild<QDoubleSpinBox *>("X");
+    x->setLocale(QLocale(QLocale::Russian, QLocale::Russia));   // as the program runs
+    for (const char *typed : {"12.5", "7,25"}) {
+        x->selectAll();
+        QTest::keyClicks(x, QLatin1String(typed));
+        QTest::keyClick(x, Qt::Key_Return);
+        EXPECT_EQ(ReportDocument::rectOf(d.window.document().object(box)).x(), QString::fromLatin1(typed).replace(',', '.').toDouble())
+            << typed;
+    }
+    QTest::keyClicks(x, QStringLiteral("a"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Введите число, например 12,5 или 12.5"));
+    EXPECT_EQ(x->value(), 7.25) << "the number stays as it was";
 }
 
 // Dragged objects snap to a neighbour's edge, else to the 1 mm grid (Alt: neither);

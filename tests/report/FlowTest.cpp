@@ -265,6 +265,35 @@ TEST(Flow, AVariableTakesItsRunsLook)
     EXPECT_EQ(plain, (QStringList{QStringLiteral("1. Продавец"), QStringLiteral(" передаёт квартиру.")}));
 }
 
+// An amount in flowing text reads as the program shows money elsewhere; whole numbers
+// and dates keep their own form, and a text box keeps its display format.
+TEST(Flow, AmountsAreGroupedAsTheProgramShowsMoney)
+{
+    Contract c;
+    c.report.variables.set(QStringLiteral("Цена"), QStringLiteral("1234567.00"));
+    c.report.variables.set(QStringLiteral("Задаток"), QStringLiteral("-50000,5"));
+    c.report.variables.set(QStringLiteral("Срок"), QStringLiteral("12"));
+    c.report.variables.set(QStringLiteral("Дата"), Variables::quoted(QStringLiteral("01.03.2027")));
+    c.add(QStringLiteral("Цена [Цена] руб., задаток [Задаток], сумма [СуммаПрописью(Цена)], срок [Срок] мес. с [Дата]"));
+    TextBox formatted = Contract::box(30, "[Цена]");
+    formatted.format = QStringLiteral("%2.2f");
+    c.report.bands.push_back(Contract::band(BandKind::Summary, 40, formatted));
+    c.report.bands.back().objects.emplace_back(Contract::box(35, "[Цена]"));
+    const PreparedReport r = c.prepare();
+    QString flowText;
+    QStringList boxes;
+    for (const PreparedPage &page : r.pages) {
+        for (const FlowLine &l : page.flowLines) flowText += page.arena.mid(l.offset, l.length);
+        for (const TextItem &t : page.texts)
+            if (page.text(t).startsWith(QLatin1Char('1'))) boxes << page.text(t);
+    }
+    EXPECT_EQ(flowText, QStringLiteral("Цена 1_234_567,00 руб., задаток -50_000,50, сумма один миллион двести тридцать четыре "
+                                       "тысячи пятьсот шестьдесят семь рублей 00 копеек, срок 12 мес. с 01.03.2027")
+                            .replace(QLatin1Char('_'), QChar(0x00A0)))
+        << "thousands parted by no-break spaces";
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("1234567,00"), QStringLiteral("1234567")})) << "text boxes as their format says";
+}
+
 // Two growing boxes stacked and a box below them: each moves down by all the growth above it.
 TEST(Flow, StackedGrowingBoxesAddUp)
 {

@@ -151,6 +151,12 @@ TEST(ReportDocument, TypingStylingAndVariablesInFlowingText)
              insertParagraphs(f, {0, 11}, pasted);
          },
          "|Покупатель |*А*|\n|БИванов обязуется|"},
+        {"a variable typed among words becomes a chip",
+         [](FlowText &f) { insertText(f, {0, 11}, QStringLiteral("[Цена] ")); },
+         "|Покупатель |[Цена]| Иванов обязуется|"},
+        {"variables in pasted paragraphs become chips",
+         [](FlowText &f) { insertParagraphs(f, {0, 11}, paragraphsFromPlainText(QStringLiteral("за [Цена]\n[Дата] и [Город]\nв "))); },
+         "|Покупатель за |[Цена]|\n|[Дата]| и |[Город]|\n|в Иванов обязуется|"},
     };
     for (const Case &c : cases) {
         FlowText f = flow({"Покупатель Иванов обязуется"});
@@ -162,6 +168,45 @@ TEST(ReportDocument, TypingStylingAndVariablesInFlowingText)
     EXPECT_TRUE(hasLook(f, {0, 11}, {0, 17}, Look::Underline));
     EXPECT_FALSE(hasLook(f, {0, 9}, {0, 17}, Look::Underline));
     EXPECT_TRUE(hasLook(f, {0, 17}, {0, 17}, Look::Underline)) << "an empty selection has the look before it";
+}
+
+// A text box becomes a flowing text of the same words in the same look and place,
+// unless it has what a flowing text does not print.
+TEST(ReportDocument, TextBoxAsFlowingText)
+{
+    PageSetup page;
+    TextBox t = box("Цена: [Цена] руб.\nНДС не облагается", {10, 2, 60, 12});
+    t.bold = true;
+    t.halign = HAlign::Right;
+    t.extra.emplace_back(QStringLiteral("note"), QStringLiteral("kept"));
+    const std::optional<FlowText> f = flowFromTextBox(t, page);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(runsOf(*f), QStringLiteral("|*Цена: *|*[Цена]*|* руб.*|\n|*НДС не облагается*|"));
+    EXPECT_EQ(f->paragraphs[1].align, FlowAlign::Right);
+    EXPECT_EQ(f->rect, QRectF(10.5, 2, 59, 12)) << "the words keep off the box's sides as they did";
+    EXPECT_EQ(f->extra, t.extra);
+    Report r;
+    r.bands.emplace_back().objects.emplace_back(*f);
+    const QByteArray written = ReportFile::serialize(r);
+    EXPECT_EQ(ReportFile::serialize(ReportFile::parse(written)).toStdString(), written.toStdString());
+
+    t.valign = VAlign::Center;
+    const QRectF centred = flowFromTextBox(t, page)->rect;
+    EXPECT_GT(centred.top(), 2);
+    EXPECT_EQ(centred.bottom(), 14) << "the words lower by half the room left, the bottom stays";
+
+    const std::pair<const char *, std::function<void(TextBox &)>> unprintable[] = {
+        {"frame", [](TextBox &b) { b.frame = FrameLeft; }},
+        {"fill", [](TextBox &b) { b.fill = QColor(Qt::yellow); }},
+        {"format", [](TextBox &b) { b.format = QStringLiteral("%2.2f"); }},
+    };
+    for (const auto &[what, change] : unprintable) {
+        TextBox b = t;
+        change(b);
+        EXPECT_FALSE(flowFromTextBox(b, page)) << what;
+    }
+    EXPECT_EQ(placeInLines(QStringLiteral("ab\ncd"), 4), (FlowPos{1, 1}));
+    EXPECT_EQ(placeInLines(QStringLiteral("ab\ncd"), 2), (FlowPos{0, 2}));
 }
 
 // A deletion from a paragraph's start takes whole paragraphs: the one it ends in keeps

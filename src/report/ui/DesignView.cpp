@@ -53,7 +53,7 @@ DesignView::~DesignView() = default;
 void DesignView::rebuild()
 {
     m_painters.clear();
-    m_prepared = DesignPage::prepareBands(m_document.report(), m_showValues);
+    m_prepared = DesignPage::prepareBands(m_document.report(), m_showValues, &m_places);
     for (const PreparedReport &r : m_prepared) m_painters.push_back(std::make_unique<PagePainter>(r));
     relayout();
 }
@@ -166,18 +166,10 @@ QRectF DesignView::objectRect(ObjectRef ref) const
 {
     const ReportObject &object = m_document.object(ref);
     QRectF r = ReportDocument::rectOf(object);
-    if (std::holds_alternative<FlowText>(object) && r.height() <= 0) {
-        // Its height is that of its laid-out lines: the lines of the flowing texts
-        // of a band are numbered in the order of the band's objects.
-        const auto &objects = m_document.report().bands[ref.band].objects;
-        const quint32 serial = quint32(std::count_if(objects.begin(), objects.begin() + ref.index,
-                                                     [](const ReportObject &o) { return std::holds_alternative<FlowText>(o); }));
-        double bottom = r.top() + 5;
-        if (!m_prepared.at(ref.band).pages.empty())
-            for (const FlowLine &l : m_prepared[ref.band].pages[0].flowLines)
-                if (l.flow == serial) bottom = std::max(bottom, (l.y + l.h) / 100.0);
-        r.setBottom(bottom);
-    }
+    const PlacedObject placed = m_places.at(ref.band).at(ref.index);
+    r.translate(0, placed.down);
+    if (placed.height >= 0) r.setHeight(placed.height);
+    if (std::holds_alternative<FlowText>(object)) r.setHeight(std::max(r.height(), 5.0));   // an empty one can still be found
     return r.translated(m_document.report().page.margins.left(), m_tops.at(ref.band));
 }
 
@@ -259,8 +251,10 @@ QPointF DesignView::snap(const QRectF &rect, bool snapX, bool snapY, bool free)
     QPointF shift;
     if (snapX) shift.setX(best({rect.left(), rect.center().x(), rect.right()}, xs, true, r.page.margins.left()));
     const int band = std::max(0, bandAt(rect.top()));
+    // The grid holds the designed places: one moved down by growth above it is drawn off the grid by as much.
+    const double down = m_selection.empty() ? 0 : m_places.at(m_selection[0].band).at(m_selection[0].index).down;
     if (snapY && !m_tops.empty())
-        shift.setY(best({rect.top(), rect.center().y(), rect.bottom()}, ys, false, m_tops[band]));
+        shift.setY(best({rect.top(), rect.center().y(), rect.bottom()}, ys, false, m_tops[band] + down));
     return shift;
 }
 
@@ -376,12 +370,15 @@ void DesignView::finishDrag()
         break;
     case Drag::Resize: {
         const ObjectRef ref = m_selection[0];
-        QRectF to = m_resizeTo.translated(-r.page.margins.left(), -m_tops[ref.band]);
         const ReportObject &object = m_document.object(ref);
-        if (std::holds_alternative<FlowText>(object) && ReportDocument::rectOf(object).height() <= 0
-            && !hasEdge(m_handle, 1) && !hasEdge(m_handle, 3))
-            to.setHeight(0);   // a flowing text keeps taking its laid-out height
-        if (to != ReportDocument::rectOf(object)) m_document.setObjectRect(ref, to);
+        const QRectF designed = ReportDocument::rectOf(object);
+        // Back from where it is drawn to where it is designed.
+        QRectF to = m_resizeTo.translated(-r.page.margins.left(), -m_tops[ref.band] - (m_resizeFrom.top() - m_tops[ref.band] - designed.top()));
+        if (!hasEdge(m_handle, 1) && !hasEdge(m_handle, 3)) {   // a growing text keeps growing from its designed height
+            to.setTop(designed.top());
+            to.setHeight(designed.height());
+        }
+        if (to != designed) m_document.setObjectRect(ref, to);
         break;
     }
     case Drag::BandHeight:

@@ -1,5 +1,6 @@
 #pragma once
 #include "report/PagePainter.h"
+#include "report/Preparer.h"
 #include "report/ReportDocument.h"
 #include <QWidget>
 #include <memory>
@@ -36,6 +37,8 @@ public:
     // Geometry, in millimetres from the sheet's top-left corner.
     double bandTop(int band) const;
     double bandShownHeight(int band) const;
+    // Where the object is drawn: below a growing text the print moves it down, and
+    // a growing text takes the height of its words.
     QRectF objectRect(ObjectRef ref) const;
     QPointF toPixels(QPointF sheetMm) const;
     QPointF toSheet(QPointF pixels) const;
@@ -97,6 +100,7 @@ private:
     ReportDocument &m_document;
     TextEditor *m_editor = nullptr;
     std::vector<PreparedReport> m_prepared;
+    std::vector<std::vector<PlacedObject>> m_places;   // per band: where growth put each object
     std::vector<std::unique_ptr<PagePainter>> m_painters;
     std::vector<double> m_tops, m_heights;   // bands as shown
     bool m_showValues = false;

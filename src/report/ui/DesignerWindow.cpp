@@ -52,6 +52,7 @@ DesignerWindow::DesignerWindow(QWidget *parent) : QMainWindow(parent, Qt::Window
     m_view = new DesignView(m_document, this);
     m_editor = new TextEditor(m_document, *m_view);
     m_view->setEditor(m_editor);
+    connect(m_editor, &TextEditor::notice, this, [this](const QString &text) { m_status->setText(text); });
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("DesignScroll"));
     m_scroll->setWidget(m_view);
@@ -111,6 +112,11 @@ void DesignerWindow::buildPanels()
     m_properties->setParagraphRange([this](ObjectRef ref) {
         return m_editor->active() && m_editor->object() == ref ? m_editor->paragraphRange() : std::pair<int, int>(0, 1 << 30);
     });
+    m_properties->setWordRange([this](ObjectRef ref) -> std::optional<std::pair<FlowPos, FlowPos>> {
+        if (!m_editor->active() || m_editor->object() != ref) return std::nullopt;
+        return std::pair(m_editor->anchor(), m_editor->caret());
+    });
+    connect(m_editor, &TextEditor::cursorChanged, m_properties, &PropertyPanel::refresh);
     auto *scroll = new QScrollArea(this);
     scroll->setWidget(m_properties);
     scroll->setWidgetResizable(true);
@@ -507,6 +513,7 @@ void DesignerWindow::pasteText(const QMimeData &data)
     FlowText f;
     f.rect = QRectF(at.x(), at.y(), std::max(20.0, width - at.x()), 0);
     f.paragraphs = data.hasHtml() ? paragraphsFromHtml(data.html()) : FlowEditing::paragraphsFromPlainText(data.text());
+    for (FlowParagraph &p : f.paragraphs) FlowEditing::normalize(p);
     m_view->setSelection(m_document.paste(band, {f}, QPointF(0, 0)));
 }
 
@@ -592,6 +599,10 @@ void DesignerWindow::setLook(int look)
 {
     if (m_editor->active()) {
         m_editor->toggleLook(FlowEditing::Look(look));
+        return;
+    }
+    if (m_editor->boxEditing()) {
+        m_editor->toggleBoxLook(FlowEditing::Look(look));
         return;
     }
     const auto flag = [look](auto &o) -> bool & { return look == 0 ? o.bold : look == 1 ? o.italic : o.underline; };

@@ -1,4 +1,5 @@
 #include "report/ui/PropertyPanel.h"
+#include "report/ui/DecimalSpinBox.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -115,7 +116,7 @@ PropertyPanel::PropertyPanel(ReportDocument &document, QWidget *parent) : QWidge
 
 QDoubleSpinBox *PropertyPanel::spin(const char *name, double max, double step)
 {
-    auto *s = new QDoubleSpinBox(this);
+    auto *s = new DecimalSpinBox(this);
     s->setObjectName(QLatin1String(name));
     s->setRange(0, max);
     s->setDecimals(2);
@@ -171,11 +172,16 @@ void PropertyPanel::refresh()
         m_bandHeight->setValue(band.height);
         m_bandSource->setCurrentText(band.source);
         m_bandSource->setEnabled(band.kind == BandKind::Data || !band.source.isEmpty());
+    } else {
+        m_bandName->clear();
+        m_bandHeight->clear();
+        m_bandSource->setCurrentText(QString());
     }
     for (QWidget *w : m_textOnly) w->setEnabled(text);
     for (QWidget *w : m_flowOnly) w->setEnabled(flow);
     for (QWidget *w : m_fontEdits) w->setEnabled(text || flow);
     for (QWidget *w : m_lineEdits) w->setEnabled(text || line);
+    clearFields();   // what does not apply to the selection shows nothing, never an earlier object's values
     if (object) {
         const QRectF r = ReportDocument::rectOf(*object);
         m_x->setValue(r.x());
@@ -183,9 +189,14 @@ void PropertyPanel::refresh()
         m_w->setValue(r.width());
         m_h->setValue(r.height());
     }
-    const QString family = text ? text->family : flow ? flow->family : QString();
-    m_font->setCurrentFont(QFont(family.isEmpty() ? m_document.report().page.font : family));
-    m_size->setValue(text ? text->size : flow ? flow->size : 0);
+    if (text || flow) {
+        const QString family = text && !text->family.isEmpty() ? text->family
+                             : flow && !flow->family.isEmpty() ? flow->family
+                                                               : m_document.report().page.font;
+        m_font->setCurrentFont(QFont(family));
+        m_font->setEditText(family);   // the name the template holds, not the font that stands in for it here
+        m_size->setValue(text ? text->size : flow->size);
+    }
     if (text) {
         m_bold->setChecked(text->bold);
         m_italic->setChecked(text->italic);
@@ -208,19 +219,37 @@ void PropertyPanel::refresh()
         m_before->setValue(p.before);
         m_after->setValue(p.after);
         m_condition->setText(p.condition);
-        const auto all = [&](bool FlowRun::*look) {
-            for (const FlowParagraph &q : flow->paragraphs)
-                for (const FlowRun &run : q.runs)
-                    if (!(run.*look)) return false;
-            return true;
-        };
-        m_bold->setChecked(all(&FlowRun::bold));
-        m_italic->setChecked(all(&FlowRun::italic));
-        m_underline->setChecked(all(&FlowRun::underline));
+        // The looks of the words being edited, else of the whole text.
+        const auto [from, to] = words().value_or(std::pair<FlowPos, FlowPos>{{}, FlowEditing::endOf(*flow)});
+        m_bold->setChecked(FlowEditing::hasLook(*flow, from, to, FlowEditing::Look::Bold));
+        m_italic->setChecked(FlowEditing::hasLook(*flow, from, to, FlowEditing::Look::Italic));
+        m_underline->setChecked(FlowEditing::hasLook(*flow, from, to, FlowEditing::Look::Underline));
+        if (words()) {   // the size of the first selected character (of the one before the caret)
+            const FlowPos first = std::min(from, to);
+            const double size = FlowEditing::lookOf(*flow, from == to ? first : FlowPos{first.paragraph, first.offset + 1}).size;
+            if (size > 0) m_size->setValue(size);
+        }
     } else if (line) {
         m_frameWidth->setValue(line->width);
     }
     m_reading = false;
+}
+
+std::optional<std::pair<FlowPos, FlowPos>> PropertyPanel::words() const
+{
+    if (m_selection.size() != 1 || !m_wordRange || !std::holds_alternative<FlowText>(m_document.object(m_selection.front())))
+        return std::nullopt;
+    return m_wordRange(m_selection.front());
+}
+
+void PropertyPanel::clearFields()
+{
+    for (QDoubleSpinBox *s : {m_x, m_y, m_w, m_h, m_size, m_frameWidth, m_indent, m_hang, m_before, m_after}) s->clear();
+    for (QCheckBox *c : findChildren<QCheckBox *>()) c->setChecked(false);
+    for (QComboBox *c : {static_cast<QComboBox *>(m_font), m_halign, m_valign, m_fill, m_format}) c->setCurrentIndex(-1);
+    m_format->setCurrentText(QString());
+    m_font->setEditText(QString());
+    m_condition->clear();
 }
 
 void PropertyPanel::apply(const QString &text, const std::function<void(ReportObject &)> &change)
@@ -276,20 +305,33 @@ void PropertyPanel::connectEdits()
             if (auto *fl = as<FlowText>(o)) fl->family = family;
         });
     });
+    // While words of a flowing text are being edited, the size and the looks are theirs.
     connect(m_size, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        if (m_reading) return;
+        const auto edited = words();
+        if (edited && edited->first == edited->second) return refresh();
         apply(QStringLiteral("Размер шрифта"), [&](ReportObject &o) {
             if (auto *t = as<TextBox>(o)) t->size = v;
-            if (auto *f = as<FlowText>(o)) f->size = v;
+            if (auto *f = as<FlowText>(o)) {
+                if (edited) FlowEditing::setSize(*f, edited->first, edited->second, v);
+                else f->size = v;
+            }
         });
     });
-    const std::pair<QCheckBox *, bool FlowRun::*> looks[] = {{m_bold, &FlowRun::bold}, {m_italic, &FlowRun::italic}, {m_underline, &FlowRun::underline}};
+    const std::pair<QCheckBox *, FlowEditing::Look> looks[] = {
+        {m_bold, FlowEditing::Look::Bold}, {m_italic, FlowEditing::Look::Italic}, {m_underline, FlowEditing::Look::Underline}};
     for (const auto &[box, look] : looks)
         connect(box, &QCheckBox::toggled, this, [this, look](bool on) {
+            if (m_reading) return;
+            const auto edited = words();
+            if (edited && edited->first == edited->second) return refresh();
             apply(QStringLiteral("Начертание"), [&](ReportObject &o) {
-                if (auto *t = as<TextBox>(o)) (look == &FlowRun::bold ? t->bold : look == &FlowRun::italic ? t->italic : t->underline) = on;
-                if (auto *f = as<FlowText>(o))
-                    for (FlowParagraph &p : f->paragraphs)
-                        for (FlowRun &r : p.runs) r.*look = on;
+                if (auto *t = as<TextBox>(o))
+                    (look == FlowEditing::Look::Bold ? t->bold : look == FlowEditing::Look::Italic ? t->italic : t->underline) = on;
+                if (auto *f = as<FlowText>(o)) {
+                    const auto [from, to] = edited.value_or(std::pair<FlowPos, FlowPos>{{}, FlowEditing::endOf(*f)});
+                    FlowEditing::setLook(*f, from, to, look, on);
+                }
             });
         });
     connect(m_halign, &QComboBox::currentIndexChanged, this, [this](int i) {

@@ -1,7 +1,9 @@
 #pragma once
+#include "report/FlowEditing.h"
 #include "report/ReportDocument.h"
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +28,10 @@ public:
     // The paragraphs a paragraph setting changes in a flowing text (those the text
     // editor has selected); unset: all of them.
     void setParagraphRange(std::function<std::pair<int, int>(ObjectRef)> range) { m_paragraphRange = std::move(range); }
+    // The words being edited in a flowing text (anchor and caret): the looks and the
+    // size show and set theirs instead of the whole text's.
+    using WordRange = std::function<std::optional<std::pair<FlowPos, FlowPos>>(ObjectRef)>;
+    void setWordRange(WordRange range) { m_wordRange = std::move(range); }
     // Reads the selection's properties again (after any change).
     void refresh();
 
@@ -36,12 +42,16 @@ private:
     void apply(const QString &text, const std::function<void(ReportObject &)> &change);
     void applyParagraphs(const QString &text, const std::function<void(FlowParagraph &)> &change);
     void applyRect(int edge, double value);
+    // The edited words of the first selected object, if it is a flowing text being typed into.
+    std::optional<std::pair<FlowPos, FlowPos>> words() const;
+    void clearFields();
     void connectEdits();
 
     ReportDocument &m_document;
     std::vector<ObjectRef> m_selection;
     int m_band = -1;
     std::function<std::pair<int, int>(ObjectRef)> m_paragraphRange;
+    WordRange m_wordRange;
     bool m_reading = false;
 
     QDoubleSpinBox *m_x, *m_y, *m_w, *m_h;

@@ -1,4 +1,5 @@
 #include "report/ui/TextEditor.h"
+#include "report/FontResolver.h"
 #include "report/HtmlParagraphs.h"
 #include "report/ui/DesignView.h"
 #include <QApplication>
@@ -147,6 +148,12 @@ TextEditor::TextEditor(ReportDocument &document, DesignView &view) : QObject(&vi
     connect(&m_document, &ReportDocument::structureChanged, this, &TextEditor::stop);
 }
 
+void TextEditor::showCursor()
+{
+    m_view.update();
+    emit cursorChanged();
+}
+
 FlowText TextEditor::flow() const { return std::get<FlowText>(m_document.object(m_ref)); }
 
 void TextEditor::start(ObjectRef ref, QPointF sheetMm)
@@ -162,7 +169,7 @@ void TextEditor::start(ObjectRef ref, QPointF sheetMm)
     m_active = true;
     m_caret = m_anchor = placeAt(sheetMm);
     m_view.setFocus();
-    m_view.update();
+    showCursor();
 }
 
 void TextEditor::stop()
@@ -170,7 +177,7 @@ void TextEditor::stop()
     finishBoxEdit();
     if (!m_active) return;
     m_active = false;
-    m_view.update();
+    showCursor();
     emit finished();
 }
 
@@ -178,7 +185,7 @@ void TextEditor::setCursor(FlowPos caret, FlowPos anchor)
 {
     m_caret = caret;
     m_anchor = anchor;
-    m_view.update();
+    showCursor();
 }
 
 std::pair<int, int> TextEditor::paragraphRange() const
@@ -190,7 +197,7 @@ void TextEditor::commit(const FlowText &changed, FlowPos caret, const QString &w
 {
     m_caret = m_anchor = caret;
     m_document.changeObject(m_ref, changed, what, what == QStringLiteral("Ввод текста") ? ReportDocument::MergeTyping : -1);
-    m_view.update();
+    showCursor();
 }
 
 void TextEditor::type(const QString &text)
@@ -342,7 +349,7 @@ bool TextEditor::keyPress(QKeyEvent *e)
     case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Home: case Qt::Key_End:
         m_caret = moved(m_caret, e->key());
         if (!shift) m_anchor = m_caret;
-        m_view.update();
+        showCursor();
         return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete: {
@@ -362,7 +369,7 @@ bool TextEditor::keyPress(QKeyEvent *e)
     if (e->matches(QKeySequence::SelectAll)) {
         m_anchor = {};
         m_caret = endOf(flow());
-        m_view.update();
+        showCursor();
         return true;
     }
     const QString text = e->text();
@@ -381,7 +388,7 @@ bool TextEditor::mousePress(QPointF sheet, bool extend)
     }
     m_caret = placeAt(sheet);
     if (!extend) m_anchor = m_caret;
-    m_view.update();
+    showCursor();
     return true;
 }
 
@@ -389,7 +396,7 @@ bool TextEditor::mouseMove(QPointF sheet)
 {
     if (!m_active) return false;
     m_caret = placeAt(sheet);
-    m_view.update();
+    showCursor();
     return true;
 }
 
@@ -440,7 +447,7 @@ void TextEditor::startBoxEdit(ObjectRef ref)
     m_boxEdit = new QLineEdit(box.text, &m_view);
     m_boxEdit->setObjectName(QStringLiteral("TextBoxEdit"));
     const QRectF r = m_view.objectRect(ref);
-    QFont font(box.family.isEmpty() ? m_document.report().page.font : box.family);
+    QFont font(FontResolver::family(box.family.isEmpty() ? m_document.report().page.font : box.family));   // as printed
     font.setPixelSize(std::max(6, int((box.size > 0 ? box.size : m_document.report().page.fontSize) * 25.4 / 72 * m_view.pxPerMm())));
     font.setBold(box.bold);
     font.setItalic(box.italic);
@@ -450,23 +457,75 @@ void TextEditor::startBoxEdit(ObjectRef ref)
     m_boxEdit->setGeometry(QRectF(m_view.toPixels(r.topLeft()), m_view.toPixels(r.bottomRight())).toRect().adjusted(-2, -2, 2, 2));
     m_boxEdit->setMinimumHeight(m_boxEdit->fontMetrics().height() + 4);
     connect(m_boxEdit, &QLineEdit::editingFinished, this, &TextEditor::finishBoxEdit);
+    m_boxEdit->installEventFilter(this);
     m_boxEdit->show();
     m_boxEdit->setFocus();
+}
+
+const TextBox *TextEditor::editedBox() const
+{
+    const auto &bands = m_document.report().bands;
+    if (m_ref.band >= int(bands.size()) || m_ref.index >= int(bands[m_ref.band].objects.size())) return nullptr;
+    const auto *box = std::get_if<TextBox>(&m_document.object(m_ref));
+    return box && box->name == m_boxName ? box : nullptr;
 }
 
 void TextEditor::finishBoxEdit()
 {
     if (!m_boxEdit) return;
     QLineEdit *edit = std::exchange(m_boxEdit, nullptr);
-    const auto &bands = m_document.report().bands;
-    if (m_ref.band < int(bands.size()) && m_ref.index < int(bands[m_ref.band].objects.size()))
-        if (const auto *box = std::get_if<TextBox>(&m_document.object(m_ref));
-            box && box->name == m_boxName && box->text != edit->text()) {
-            TextBox changed = *box;
-            changed.text = edit->text();
-            m_document.changeObject(m_ref, changed, QStringLiteral("Ввод текста"));
-        }
+    // The page takes the focus before the edit hides: a hidden edit's focus would pass
+    // along the chain, and the scroll area would scroll to whatever took it.
+    m_view.setFocus();
     edit->hide();
     edit->deleteLater();
-    m_view.setFocus();
+    if (const TextBox *box = editedBox(); box && box->text != edit->text()) {
+        TextBox changed = *box;
+        changed.text = edit->text();
+        m_document.changeObject(m_ref, changed, QStringLiteral("Ввод текста"));
+    }
+}
+
+// Ctrl+B/I/U are the window's looks even where an edit has keys of its own for them
+// (Ctrl+U deletes the line in an X11 edit).
+bool TextEditor::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_boxEdit && e->type() == QEvent::ShortcutOverride) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->matches(QKeySequence::Bold) || k->matches(QKeySequence::Italic) || k->matches(QKeySequence::Underline))
+            return true;   // not taken: the shortcut goes to the window
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void TextEditor::toggleBoxLook(Look look)
+{
+    if (!m_boxEdit) return;
+    const int start = m_boxEdit->selectionStart(), length = m_boxEdit->selectionLength();
+    const bool part = length > 0 && length < m_boxEdit->text().size();
+    const ObjectRef ref = m_ref;
+    finishBoxEdit();   // what was typed is a step of its own
+    const TextBox *box = editedBox();
+    if (!box) return;
+    std::optional<FlowText> flow = part ? flowFromTextBox(*box, m_document.report().page) : std::nullopt;
+    if (flow) {
+        const FlowPos from = placeInLines(box->text, start), to = placeInLines(box->text, start + length);
+        setLook(*flow, from, to, look, !hasLook(*flow, from, to, look));
+        m_document.changeObject(ref, *flow, QStringLiteral("Начертание"));
+        m_active = true;
+        m_anchor = from;
+        m_caret = to;
+        m_view.setFocus();
+        showCursor();
+        return;
+    }
+    TextBox changed = *box;
+    bool &flag = look == Look::Bold ? changed.bold : look == Look::Italic ? changed.italic : changed.underline;
+    flag = !flag;
+    m_document.changeObject(ref, changed, QStringLiteral("Начертание"));
+    if (part)
+        emit notice(QStringLiteral("У текста с рамкой, заливкой или форматом начертание меняется только у всего текста."));
+    startBoxEdit(ref);
+    if (length > 0) m_boxEdit->setSelection(start, length);
+    else m_boxEdit->setCursorPosition(start);
 }

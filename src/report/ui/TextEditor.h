@@ -15,7 +15,8 @@ class QPainter;
 // edited over its printed layout (the engine's own lines): a caret and a
 // selection, Ctrl+B/I/U on the selected words, variables as chips that typing
 // cannot break, `[` choosing a variable from a filtered list. A text box is
-// typed into an edit over its box. Every edit is a command; nothing typed is
+// typed into an edit over its box; a look set on part of its words makes it a
+// flowing text, edited on from there. Every edit is a command; nothing typed is
 // lost when editing ends.
 class TextEditor : public QObject {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     TextEditor(ReportDocument &document, DesignView &view);
 
     bool active() const { return m_active; }
+    // A text box is being typed into.
+    bool boxEditing() const { return m_boxEdit != nullptr; }
     ObjectRef object() const { return m_ref; }
     FlowPos caret() const { return m_caret; }
     FlowPos anchor() const { return m_anchor; }
@@ -37,6 +40,9 @@ public:
     void type(const QString &text);
     void insertVariable(const QString &expression);
     void toggleLook(FlowEditing::Look look);
+    // The look on the words selected in the text box being typed into: on part of
+    // them it makes the box a flowing text (when it can print as one), else it is the whole box's.
+    void toggleBoxLook(FlowEditing::Look look);
     void paste(const QMimeData &data);
     // The selected words as plain text (paragraphs on lines of their own).
     QString selectedText() const;
@@ -52,11 +58,19 @@ public:
     bool mouseMove(QPointF sheetMm);
     void paint(QPainter &p) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 signals:
     void finished();
+    // The caret or the selected words changed (or editing began or ended).
+    void cursorChanged();
+    // Something the user should know about an edit (for the status line).
+    void notice(const QString &text);
 
 private:
     FlowText flow() const;
+    void showCursor();
     // Removes the selected text; returns where it began.
     FlowPos takeSelection(FlowText &f) const;
     void commit(const FlowText &changed, FlowPos caret, const QString &what);
@@ -67,6 +81,8 @@ private:
     void chooseVariable();
     void startBoxEdit(ObjectRef ref);
     void finishBoxEdit();
+    // The box typed into, while it is still the one the edit was opened on.
+    const TextBox *editedBox() const;
 
     ReportDocument &m_document;
     DesignView &m_view;
