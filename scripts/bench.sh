@@ -25,7 +25,7 @@ done
 [ ${#sizes[@]} -gt 0 ] || sizes=(100k 400k)
 
 programs=(bench_datamodule bench_startup bench_register bench_search bench_report bench_backup)
-nice cmake --build "$build" -j2 --target domlar-makedb "${programs[@]}" bench_pictures > "$build/bench-build.log" 2>&1 ||
+nice cmake --build "$build" -j2 --target domlar-makedb "${programs[@]}" bench_pictures bench_server > "$build/bench-build.log" 2>&1 ||
   { echo "building the benchmarks failed: see $build/bench-build.log" >&2; exit 1; }
 
 count() {
@@ -65,5 +65,16 @@ for size in "${sizes[@]}"; do
     run "$size" "$data/$size/$program.log" "$build/bin/$program" "$data/$size"
   done
 done
+# A private PostgreSQL server (as the tests start it) gets each size's rows up to 100k.
+bash scripts/pg-test-server.sh start "$data/pg" > /dev/null
+if [ -f "$data/pg/conninfo" ]; then
+  admin=$(cat "$data/pg/conninfo")
+  for size in "${sizes[@]}"; do
+    [ "$(count "$size")" -le 100000 ] || continue
+    psql -q "$admin" -c "CREATE DATABASE bench_$size" > /dev/null
+    run "$size" "$data/$size/bench_server.log" "$build/bin/bench_server" "$data/$size" "${admin/\/postgres?//bench_$size?}"
+  done
+fi
+bash scripts/pg-test-server.sh stop "$data/pg"
 mkdir -p "$data/pictures"
 run pictures "$data/pictures/bench_pictures.log" "$build/bin/bench_pictures" "$data/pictures"

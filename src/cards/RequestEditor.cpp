@@ -35,10 +35,10 @@ void showUntilStored(QDialog *card, const std::function<void()> &store)
     }
 }
 
-// Writes the card into the row being edited or inserted and posts it; on failure
-// the dataset is back in browse state and nothing is stored.
-void postRow(Table &t, const std::function<void()> &fill)
+void storeEdit(Table &t, const QString &key, int number, const std::function<void()> &fill)
 {
+    if (!Keys::positionOn(t, key, number)) throw AppError(notFoundText(number));
+    t.edit();
     try {
         fill();
         t.post();
@@ -48,37 +48,12 @@ void postRow(Table &t, const std::function<void()> &fill)
     }
 }
 
-void storeEdit(Table &t, const QString &key, int number, const std::function<void()> &fill)
-{
-    if (!Keys::positionOn(t, key, number)) throw AppError(notFoundText(number));
-    t.edit();
-    postRow(t, fill);
-}
-
-// Inserts the new request under `number`, or under the next free number when
-// another program stored that one meanwhile; returns the number used.
-int storeNew(Table &t, const QString &table, const QString &key, int number,
-             const std::function<void(int)> &fill)
-{
-    Connection &c = DMDomlar->ADOConnection;
-    Transaction transaction(c, Transaction::Kind::Immediate);
-    if (Keys::stored(c, table, key, number)) number = Keys::nextKey(c, table, key);
-    t.append();
-    postRow(t, [&] { fill(number); });
-    try {
-        transaction.commit();
-    } catch (...) {
-        t.requery();   // the dataset holds a row the file does not
-        throw;
-    }
-    return number;
-}
-
 void tellRenumbered(int wanted, int got)
 {
-    if (wanted != got)
-        dialogs().information(QStringLiteral("Номер %1 тем временем занят другой заявкой. "
-                                             "Заявка сохранена под номером %2.").arg(wanted).arg(got));
+    if (wanted == got) return;
+    dialogs().information(DMDomlar->ADOConnection.isServer()
+        ? QStringLiteral("Номер заявки изменён на %1: номер %2 занят другим рабочим местом").arg(got).arg(wanted)
+        : QStringLiteral("Номер %1 тем временем занят другой заявкой. Заявка сохранена под номером %2.").arg(wanted).arg(got));
 }
 
 } // namespace
@@ -105,7 +80,7 @@ void addSale(Table &sales)
     FKardSale->IDBazaSale->setValue(number);
     const CardMapping mapping = CardFields::sale(*FKardSale);
     showUntilStored(FKardSale, [&] {
-        const int stored = storeNew(sales, QStringLiteral("BazaSale"), SaleKey, number, [&](int n) {
+        const int stored = Keys::insertUnderFreeNumber(sales, QStringLiteral("BazaSale"), SaleKey, number, [&](int n) {
             sales.fieldByName(SaleKey).setInteger(n);
             CardFields::store(mapping, sales);
         });
@@ -121,7 +96,7 @@ void addDemand(Table &demands, const QString &title, const std::function<void(Ta
     FKardSpros->IDBazaSpros->setValue(number);
     const CardMapping mapping = CardFields::demand(*FKardSpros);
     showUntilStored(FKardSpros, [&] {
-        const int stored = storeNew(demands, QStringLiteral("BazaSpros"), DemandKey, number, [&](int n) {
+        const int stored = Keys::insertUnderFreeNumber(demands, QStringLiteral("BazaSpros"), DemandKey, number, [&](int n) {
             FKardSpros->IDBazaSpros->setValue(n);
             CardFields::store(mapping, demands);
             if (extra) extra(demands);

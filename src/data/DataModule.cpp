@@ -20,7 +20,39 @@ TDMDomlar::TDMDomlar(const QString &programFolder, StatusSink status, QObject *p
 {
     setObjectName(QStringLiteral("DMDomlar"));
     createDatasets();
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(300);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &TDMDomlar::refreshChangedTables);
     DMDomlar = this;
+}
+
+void TDMDomlar::tablesChanged(const QSet<QString> &tables)
+{
+    m_changedTables += tables.isEmpty() ? QSet<QString>{QStringLiteral("*")} : tables;
+    if (!m_refreshTimer.isActive()) m_refreshTimer.start();
+}
+
+void TDMDomlar::refreshChangedTables()
+{
+    const bool everything = m_changedTables.contains(QStringLiteral("*"));
+    QSet<QString> waiting;
+    for (const QString &name : openingOrder()) {
+        Table &t = table(name);
+        const QString key = t.tableName().toLower();
+        if (!t.active() || (!everything && !m_changedTables.contains(key))) continue;
+        if (t.state() != Dataset::State::Browse) {
+            waiting << (everything ? QStringLiteral("*") : key);
+            continue;
+        }
+        try {
+            if (everything) t.requery(); else t.refreshChanges();
+        } catch (const AppError &e) {
+            waiting << key;   // the server is out of reach: tried again shortly
+            if (m_status) m_status(e.text());
+        }
+    }
+    m_changedTables = waiting;
+    if (!waiting.isEmpty()) m_refreshTimer.start(1000);
 }
 
 TDMDomlar::~TDMDomlar()
@@ -143,6 +175,7 @@ bool TDMDomlar::openDatabase()
     const auto quiet = qScopeGuard([this] { ADOConnection.setWaitNotice({}); });
     if (!connectDatabase())
         return false;
+    ADOConnection.setChangeListener([this](const QSet<QString> &tables) { tablesChanged(tables); });
     addMissingIndexes();
     for (const QString &name : openingOrder())
         table(name).open();

@@ -3,6 +3,8 @@
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include <QObject>
+#include <QSet>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -53,8 +55,14 @@ public:
     // Dataset names in the order they are opened.
     static const QStringList &openingOrder();
 
+    // On a server: reads what other desks changed into the datasets that show those
+    // tables (a moment after they were told, so that a burst of changes is read once).
+    // A dataset being edited catches up once it is stored or cancelled.
+    void refreshChangedTables();
+
 private:
     void createDatasets();
+    void tablesChanged(const QSet<QString> &tables);
     bool openDatabase();
     bool connectDatabase();
     void addMissingIndexes();
@@ -66,6 +74,8 @@ private:
     DatabaseQuestion m_askForDatabase;
     std::vector<Table *> m_datasets;
     std::vector<DataSource *> m_sources;
+    QSet<QString> m_changedTables;   // lower-case names; "*": everything
+    QTimer m_refreshTimer;
 };
 
 // The program's one data module.

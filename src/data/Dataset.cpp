@@ -172,6 +172,41 @@ void Dataset::readRows(Statement &st, int firstColumn, const std::function<void(
     for (int i : untyped) typeExpressionColumn(i, Cell::Integer);
 }
 
+void Dataset::mergeRows(Statement &st, int firstColumn, const std::vector<int64_t> &gone,
+                        const std::function<void(const Statement &)> &eachRow)
+{
+    std::unordered_map<int64_t, int> byId;
+    for (size_t p = 0; p < m_rowIds.size(); ++p)
+        if (!m_deleted[p]) byId[m_rowIds[p]] = int(p);
+    int keep = currentPhysical();
+    auto drop = [&](int64_t id) {
+        const auto it = byId.find(id);
+        if (it == byId.end()) return -1;
+        const int p = it->second;
+        m_deleted[size_t(p)] = 1;
+        byId.erase(it);
+        return p;
+    };
+    while (st.step()) {
+        const int64_t id = st.cell(0).integer;
+        const int p = newPhysicalRow();
+        m_rowIds[size_t(p)] = id;
+        for (int i = 0; i < m_storedCount; ++i) {
+            StoredColumn &column = *m_columns[size_t(i)];
+            if (column.deferred) { column.release(size_t(p)); continue; }
+            StoredColumn read(m_fields[size_t(i)]);   // converts the value as opening does
+            const Cell value = st.cell(firstColumn + i);
+            if (!read.read(value)) throw AppError(unreadableValue(value, m_fields[size_t(i)]));
+            column.set(size_t(p), read.get(0));
+        }
+        if (eachRow) eachRow(st);
+        if (drop(id) == keep && keep >= 0) keep = p;
+        byId[id] = p;
+    }
+    for (int64_t id : gone) drop(id);
+    resetView(keep);
+}
+
 // Gives an untyped column the type of a value of this storage kind, keeping the
 // NULLs read so far; false while the value is NULL.
 bool Dataset::typeExpressionColumn(int i, int kind)

@@ -172,7 +172,12 @@ protected:
     // a firstColumn of 1 or more takes column 0 as the row id.
     // Columns before firstColumn belong to the reader (eachRow sees them).
     void readRows(Statement &statement, int firstColumn, const std::function<void(const Statement &)> &eachRow = {});
-    bool typeExpressionColumn(int field, int sqliteKind);
+    // Rows changed elsewhere: each result row (row id in column 0, fields from firstColumn)
+    // replaces the row of its id or is added, the rows of the ids gone are dropped, and the
+    // view is laid out anew with the current record kept. Browse state only.
+    void mergeRows(Statement &statement, int firstColumn, const std::vector<int64_t> &gone,
+                   const std::function<void(const Statement &)> &eachRow = {});
+    bool typeExpressionColumn(int field, int kind);
     int64_t rowId(int physicalRow) const;
     void setRowId(int physicalRow, int64_t id);
     // Sets a value the database assigned (a counter) without the read-only check.
@@ -245,9 +250,13 @@ class Table : public Dataset {
 public:
     Table(Connection &connection, const QString &tableName, QObject *parent = nullptr);
     const QString &tableName() const { return m_table; }
+    Connection &connection() const { return m_connection; }
     // A detail reads its rows through the index on its link, which pays when few of the
     // table's rows have one; when nearly all have, one pass over the table is quicker.
     void setLinkIndexUsed(bool used) { m_linkIndexUsed = used; }
+    // On a server: reads only what other desks changed since the last read (rows
+    // written, rows deleted). Browse state only; a file is read whole (requery).
+    void refreshChanges();
 
 protected:
     void load() override;
@@ -260,8 +269,16 @@ protected:
     void storeDelete(int physicalRow) override;
 
 private:
+    int64_t serverWatermark();
+    void keepVersion(const Statement &row);
+
     Connection &m_connection;
     QString m_table;
     bool m_linkIndexUsed = true;
-    QHash<int64_t, int64_t> m_versions;   // on a server: row id -> the row's version as read
+    // On a server: row id -> the row's version (xmin) as read, and the oldest transaction
+    // that was still running when the rows were last read: every later one is read again.
+    QHash<int64_t, int64_t> m_versions;
+    int64_t m_watermark = 0;
+    QString m_select, m_where;   // the columns and the condition the rows are read with
+    int m_firstField = 1;
 };

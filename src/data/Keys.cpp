@@ -38,4 +38,28 @@ bool positionOn(Dataset &dataset, const QString &keyField, int number)
     return dataset.locate(keyField, number) && currentKey(dataset, keyField) == number;
 }
 
+int insertUnderFreeNumber(Table &t, const QString &table, const QString &keyField, int number,
+                          const std::function<void(int)> &fill)
+{
+    Connection &c = t.connection();
+    Transaction transaction(c, Transaction::Kind::Immediate);
+    c.lockKeys(table);
+    if (stored(c, table, keyField, number)) number = nextKey(c, table, keyField);
+    t.append();
+    try {
+        fill(number);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+    try {
+        transaction.commit();
+    } catch (...) {
+        t.requery();   // the dataset holds a row the database does not
+        throw;
+    }
+    return number;
+}
+
 } // namespace Keys

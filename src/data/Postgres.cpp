@@ -121,6 +121,15 @@ QString PgConnection::shownAddress(const QString &address)
 void PgConnection::listen()
 {
     PQclear(PQexec(m_conn, "LISTEN domlar_changed"));
+    watchSocket();
+}
+
+// Between statements the socket tells when a notice comes (only where someone
+// listens: a thread without an event loop has no use for it).
+void PgConnection::watchSocket()
+{
+    m_notifier.reset();
+    if (!m_listener) return;
     m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_conn), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
         if (!m_reading) collectNotifications();
@@ -142,11 +151,17 @@ bool PgConnection::reconnect()
 void PgConnection::setChangeListener(std::function<void(const QSet<QString> &)> listener)
 {
     m_listener = std::move(listener);
+    watchSocket();
 }
 
 void PgConnection::collectNotifications()
 {
-    PQconsumeInput(m_conn);
+    if (!PQconsumeInput(m_conn) && broken()) {
+        // The server went away: whoever listens reads everything again, which reconnects.
+        m_notifier.reset();
+        if (m_listener) m_listener({});
+        return;
+    }
     const int self = PQbackendPID(m_conn);
     while (PGnotify *n = PQnotifies(m_conn)) {
         if (n->be_pid != self) m_pendingChanges.insert(QString::fromUtf8(n->extra).toLower());
@@ -167,6 +182,7 @@ bool PgConnection::inTransaction() const
 void PgConnection::begin(PgStatement *statement)
 {
     if (m_reading && m_reading != statement) m_reading->readAhead();
+    if (!m_reading) PQconsumeInput(m_conn);   // notices whether the server ended the session meanwhile
     if (broken() && !reconnect())
         throw AppError(QStringLiteral("Нет связи с сервером базы данных «%1». Проверьте сеть и повторите действие; "
                                       "введенные данные не потеряны.").arg(QString::fromUtf8(PQhost(m_conn))));
@@ -184,7 +200,7 @@ void PgConnection::execute(const QString &sql)
 {
     if (m_reading) m_reading->readAhead();
     if (broken()) reconnect();
-    PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+    PGresult *r = run(sql.toUtf8().constData());
     const auto status = PQresultStatus(r);
     const QString error = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ? QString() : describe(r);
     PQclear(r);
@@ -195,9 +211,22 @@ void PgConnection::execute(const QString &sql)
     collectNotifications();
 }
 
+// Runs a text without parameters; a session the server ended meanwhile is connected
+// again and the text run once more, unless a transaction was open (its work is gone).
+PGresult *PgConnection::run(const char *sql)
+{
+    const bool inTransaction = this->inTransaction();
+    PGresult *r = PQexec(m_conn, sql);
+    if (broken() && !inTransaction && reconnect()) {
+        PQclear(r);
+        r = PQexec(m_conn, sql);
+    }
+    return r;
+}
+
 void PgConnection::loadCatalogue()
 {
-    PGresult *r = PQexec(m_conn,
+    PGresult *r = run(
         "SELECT c.oid, c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod) "
         "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
         "WHERE c.relnamespace = to_regnamespace(current_schema())::oid AND c.relkind IN ('r', 'v') "
@@ -342,7 +371,8 @@ void PgStatement::start()
 {
     m_connection.begin(this);
     PGconn *conn = m_connection.conn();
-    m_savepoint = m_connection.savepoints() && m_connection.inTransaction();
+    m_inTransaction = m_connection.inTransaction();
+    m_savepoint = m_connection.savepoints() && m_inTransaction;
     if (m_savepoint) PQclear(PQexec(conn, "SAVEPOINT domlar_statement"));
     const size_t n = m_values.size();
     std::vector<const char *> values(n);
@@ -355,9 +385,13 @@ void PgStatement::start()
         types[i] = m_isBinary[i] ? Oid(ByteaOid) : Oid(0);   // 0: the server infers the type from its place
     }
     m_changes = 0;
-    m_error.clear();
-    if (!PQsendQueryParams(conn, m_text.sql.constData(), int(n), types.data(), values.data(), lengths.data(),
-                           formats.data(), 1)) {
+    auto send = [&] {
+        return PQsendQueryParams(m_connection.conn(), m_text.sql.constData(), int(n), types.data(), values.data(),
+                                 lengths.data(), formats.data(), 1);
+    };
+    bool sent = send();
+    if (!sent && m_connection.broken() && !m_inTransaction && m_connection.reconnect()) sent = send();
+    if (!sent) {
         m_state = State::Done;
         const QString error = m_connection.describe(nullptr);
         m_connection.end(this);
@@ -423,6 +457,13 @@ bool PgStatement::step()
             finish();
             for (PGresult *rest : m_ahead) PQclear(rest);
             m_ahead.clear();
+            // A session the server ended meanwhile: outside a transaction nothing is lost
+            // by connecting again and running the statement once more.
+            if (m_connection.broken() && !m_inTransaction && !m_retried && m_connection.reconnect()) {
+                m_retried = true;
+                m_state = State::Idle;
+                return step();
+            }
             throw AppError(error);
         }
         }
@@ -433,6 +474,7 @@ bool PgStatement::step()
 
 void PgStatement::reset()
 {
+    m_retried = false;
     if (m_state == State::Reading) finish();
     for (PGresult *r : m_ahead) PQclear(r);
     m_ahead.clear();
@@ -450,8 +492,13 @@ const PGresult *PgStatement::described()
     if (m_ahead.empty() && m_state == State::Reading)
         if (PGresult *r = PQgetResult(m_connection.conn())) m_ahead.push_back(r);
     // A statement the server refuses fails here, as one the file cannot prepare.
-    if (!m_ahead.empty() && PQresultStatus(m_ahead.front()) == PGRES_FATAL_ERROR) step();
-    return m_ahead.empty() ? nullptr : m_ahead.front();
+    // (Or it is run again on a new session: its first row then waits to be stepped to.)
+    if (!m_ahead.empty() && PQresultStatus(m_ahead.front()) == PGRES_FATAL_ERROR && step()) {
+        m_ahead.push_front(std::exchange(m_row, nullptr));
+    }
+    if (m_ahead.empty() && m_state == State::Reading)
+        if (PGresult *r = PQgetResult(m_connection.conn())) m_ahead.push_back(r);
+    return m_ahead.empty() ? m_description : m_ahead.front();
 }
 
 int PgStatement::columnCount()

@@ -65,8 +65,10 @@ public:
     bool reconnect();
 
 private:
+    PGresult *run(const char *sql);
     void loadCatalogue();
     void listen();
+    void watchSocket();
 
     PGconn *m_conn = nullptr;
     QString m_address;
@@ -112,7 +114,8 @@ private:
     PGresult *m_row = nullptr;           // the current row
     PGresult *m_description = nullptr;   // columns of a result that has no row yet
     std::deque<PGresult *> m_ahead;       // read ahead, not yet stepped to
-    QString m_error;
     int64_t m_changes = 0;
     bool m_savepoint = false;
+    bool m_inTransaction = false;
+    bool m_retried = false;
 };

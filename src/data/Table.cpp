@@ -30,7 +30,7 @@ void Table::load()
     // meanwhile is not overwritten.
     QStringList select{QStringLiteral("rowid")};
     if (m_connection.isServer()) select << QStringLiteral("xmin::text::bigint");
-    const int firstField = int(select.size());
+    m_firstField = int(select.size());
     // Pictures stay in the database until a row's is asked for: opening costs no
     // time or memory for them.
     auto column = [this](const QString &name, FieldType type) -> QString {
@@ -63,8 +63,8 @@ void Table::load()
     const int link = fieldIndex(detailFieldName());
     if (link >= 0) {
         where = fieldInfo(link).type == FieldType::Integer
-                    ? QStringLiteral(" WHERE %1%2 BETWEEN -2147483648 AND 2147483647")
-                    : QStringLiteral(" WHERE %1%2 IS NOT NULL");
+                    ? QStringLiteral("%1%2 BETWEEN -2147483648 AND 2147483647")
+                    : QStringLiteral("%1%2 IS NOT NULL");
         where = where.arg(m_linkIndexUsed ? QString() : QStringLiteral("+"), m_connection.quoted(fieldInfo(link).name));
     }
     if (link < 0 || !m_linkIndexUsed) {
@@ -72,12 +72,51 @@ void Table::load()
         Statement size(m_connection, QStringLiteral("SELECT max(rowid) FROM %1").arg(m_connection.quoted(m_table)));
         if (size.step()) reserveRows(size_t(std::max<int64_t>(0, size.cell(0).integer)));
     }
-    Statement st(m_connection, QStringLiteral("SELECT %1 FROM %2%3")
-                                   .arg(select.join(','), m_connection.quoted(m_table), where));
+    m_select = select.join(',');
+    m_where = where;
     m_versions.clear();
-    readRows(st, firstField, [this](const Statement &row) {
-        if (m_connection.isServer()) m_versions.insert(row.cell(0).integer, row.cell(1).integer);
-    });
+    if (m_connection.isServer()) m_watermark = serverWatermark();
+    Statement st(m_connection, QStringLiteral("SELECT %1 FROM %2%3").arg(m_select, m_connection.quoted(m_table),
+                                                                        m_where.isEmpty() ? QString() : " WHERE " + m_where));
+    readRows(st, m_firstField, [this](const Statement &row) { keepVersion(row); });
+}
+
+void Table::keepVersion(const Statement &row)
+{
+    if (m_connection.isServer()) m_versions.insert(row.cell(0).integer, row.cell(1).integer);
+}
+
+// Every transaction before this one had ended when it was read: what they wrote is
+// in any read that starts now. The later ones are looked at again by the next refresh.
+int64_t Table::serverWatermark()
+{
+    Statement st(m_connection, QStringLiteral("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint"));
+    st.step();
+    return st.cell(0).integer;
+}
+
+void Table::refreshChanges()
+{
+    if (!m_connection.isServer() || state() != State::Browse) {
+        if (state() == State::Browse) requery();
+        return;
+    }
+    const int64_t watermark = serverWatermark();
+    std::vector<int64_t> gone;
+    {
+        Statement deleted(m_connection, QStringLiteral("SELECT rowid FROM domlar_deleted WHERE tbl=? AND xid>=?"));
+        deleted.bind(1, m_table.toLower());
+        deleted.bind(2, QVariant::fromValue<qlonglong>(m_watermark));
+        while (deleted.step()) gone.push_back(deleted.cell(0).integer);
+    }
+    // A row's xmin is the 32-bit transaction number; it wraps after 2^32 transactions,
+    // which an agency does not reach in decades.
+    Statement changed(m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE xmin::text::bigint>=?%3")
+                                        .arg(m_select, m_connection.quoted(m_table),
+                                             m_where.isEmpty() ? QString() : " AND " + m_where));
+    changed.bind(1, QVariant::fromValue<qlonglong>(m_watermark % (int64_t(1) << 32)));
+    mergeRows(changed, m_firstField, gone, [this](const Statement &row) { keepVersion(row); });
+    m_watermark = watermark;
 }
 
 void Table::storeInsert(int physicalRow)

@@ -39,16 +39,24 @@ constexpr std::array<Compared, CriterionCount> ComparedFields{{
     {"H_Potolok", "H_PotolokMin", nullptr, true},
 }};
 
+// The SQL below runs unchanged on the file and on a database server: no printf or
+// char(), and conditions become numbers only through CASE.
+
+// A whole number 0..999 with leading zeros ("007").
+QString threeDigits(const QString &n)
+{
+    return "CASE WHEN " + n + " < 10 THEN '00' WHEN " + n + " < 100 THEN '0' ELSE '' END || CAST(" + n + " AS TEXT)";
+}
+
 // A whole number of at most 15 digits, thousands apart by a no-break space ("1 234 567").
-// Built from groups: the database's printf knows no grouping.
 QString grouped(const QString &n)
 {
-    QString cases = "CASE WHEN " + n + " < 1000 THEN printf('%d', " + n + ")";
+    QString cases = "CASE WHEN " + n + " < 1000 THEN CAST(" + n + " AS TEXT)";
     qint64 unit = 1000;
     for (int groups = 2; groups <= 5; ++groups, unit *= 1000) {
-        QString text = "printf('%d', " + n + " / " + QString::number(unit) + ")";
+        QString text = "CAST(" + n + " / " + QString::number(unit) + " AS TEXT)";
         for (qint64 u = unit / 1000; u >= 1; u /= 1000)
-            text += " || char(160) || printf('%03d', " + n + " / " + QString::number(u) + " % 1000)";
+            text += QStringLiteral(" || '\u00A0' || ") + threeDigits("(" + n + " / " + QString::number(u) + " % 1000)");
         cases += groups < 5 ? " WHEN " + n + " < " + QString::number(unit * 1000) + " THEN " + text : " ELSE " + text;
     }
     return cases + " END";
@@ -59,16 +67,19 @@ QString grouped(const QString &n)
 QString moneyText(const QString &value)
 {
     const QString a = "abs(" + value + ")";
-    const QString cents = "(" + a + " / 100 + (" + a + " % 100 > 50 OR (" + a + " % 100 = 50 AND " + a + " / 100 % 2 = 1)))";
-    return "CASE WHEN " + value + " < 0 THEN '-' ELSE '' END || " + grouped(cents + " / 100") + " || ',' || printf('%02d', " +
-           cents + " % 100)";
+    const QString up = "CASE WHEN " + a + " % 100 > 50 OR (" + a + " % 100 = 50 AND " + a + " / 100 % 2 = 1) THEN 1 ELSE 0 END";
+    const QString cents = "(" + a + " / 100 + " + up + ")";
+    const QString hundredths = "(" + cents + " % 100)";
+    return "CASE WHEN " + value + " < 0 THEN '-' ELSE '' END || " + grouped(cents + " / 100") + " || ',' || "
+           + "CASE WHEN " + hundredths + " < 10 THEN '0' ELSE '' END || CAST(" + hundredths + " AS TEXT)";
 }
 
 // A field as text in SQL: the starting request's as its parameter, the found row's as its column.
 QString shown(const char *field, bool money, bool fromStart)
 {
     const QString name = fromStart ? QLatin1Char(':') + QLatin1String(field) : QLatin1String(field);
-    return QStringLiteral("CASE WHEN %1 IS NULL THEN 'нет' ELSE %2 END").arg(name, money ? moneyText(name) : name);
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN 'нет' ELSE %2 END")
+        .arg(name, money ? moneyText(name) : QStringLiteral("CAST(%1 AS TEXT)").arg(name));
 }
 
 QString missText(MatchDirection direction, int criterion)
@@ -81,10 +92,10 @@ QString missText(MatchDirection direction, int criterion)
         .arg(criterionTitles()[size_t(criterion)], shown(c.value, c.money, offerIsStart), bounds);
 }
 
-// The fragment as a condition that holds when it fails, a missing value included.
+// 1 when the fragment fails, a missing value included; else 0.
 QString failed(const char *fragment)
 {
-    return QStringLiteral("(NOT coalesce(%1, 0))").arg(QLatin1String(fragment).mid(5));   // without " and "
+    return QStringLiteral("(CASE WHEN %1 THEN 0 ELSE 1 END)").arg(QLatin1String(fragment).mid(5));   // without " and "
 }
 
 enum class ParamKind { Text, Whole, Decimal };
@@ -135,7 +146,7 @@ QString nearSql(MatchDirection direction, const Criteria &ticked)
     for (int i = 0; i < CriterionCount; ++i) {
         if (!ticked[size_t(i)]) continue;
         fails << failed(f.criteria[size_t(i)]);
-        texts << QStringLiteral("WHEN %1 THEN %2").arg(fails.last(), missText(direction, i));
+        texts << QStringLiteral("WHEN %1 = 1 THEN %2").arg(fails.last(), missText(direction, i));
     }
     if (fails.isEmpty()) return exact;
     const QString base = QString::fromLatin1(f.base);
