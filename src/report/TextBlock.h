@@ -1,0 +1,30 @@
+#pragma once
+#include <QGlyphRun>
+#include <QList>
+#include <QRectF>
+#include <vector>
+
+class QFont;
+class QPaintDevice;
+
+// A text laid out in lines the way QPainter::drawText(rect, flags, text) lays it out,
+// for painters that draw glyphs themselves. Positions are from the block's top-left corner.
+struct TextBlock {
+    struct Line {
+        QList<QGlyphRun> runs;   // positioned with the line's top at its y
+        qreal y = 0, advance = 0, natural = 0, height = 0;
+    };
+    std::vector<Line> lines;
+    qreal width = 0, height = 0;   // the widest line's natural width; the lines' height with leading
+    qreal leading = 0;
+
+    // `wrapWidth` 0: lines break only at line breaks. Lines stop once they fill `maxHeight`.
+    static TextBlock layOut(const QString &text, const QFont &font, const QPaintDevice *device, qreal wrapWidth,
+                            qreal maxHeight);
+
+    // Where the block starts in `box` for the alignment `flags`, and where each line starts.
+    QPointF origin(const QRectF &box, int flags) const;
+    qreal lineOffset(const Line &line, qreal boxWidth, int flags) const;
+    // Drawn past `box`: QPainter clips it to the box then.
+    bool overflows(const QRectF &box, int flags) const;
+};
