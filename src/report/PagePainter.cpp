@@ -78,7 +78,7 @@ void PagePainter::paint(PageSink &sink, int pageIndex)
         if (!t.length) continue;
         const QRect inner = box.adjusted(TextPadding, 0, -TextPadding, 0);
         const QString text = m_report.displayText(pageIndex, t);
-        if (!drawShaped(sink, t, inner, text)) sink.drawText(inner, s.alignmentFlags(), text, m_fonts[t.style]);
+        drawText(sink, t, inner, text);
     }
     drawFrames(sink);
     for (const LineItem &l : page.lines) {
@@ -88,8 +88,8 @@ void PagePainter::paint(PageSink &sink, int pageIndex)
 }
 
 // Laid out the way QPainter::drawText lays out a text: a text that is not wrapped
-// on one line as wide as it needs, trailing spaces counted; a wrapped one in lines
-// as wide as its box.
+// (wrapWidth -1) in lines as wide as they need, trailing spaces counted; a wrapped
+// one in lines as wide as its box.
 const TextBlock &PagePainter::shaped(const QPaintDevice *device, quint16 style, int wrapWidth, const QString &text)
 {
     const QPair<quint64, QString> key((quint64(style) << 32) | quint32(wrapWidth), text);
@@ -97,23 +97,25 @@ const TextBlock &PagePainter::shaped(const QPaintDevice *device, quint16 style, 
     if (const auto found = m_shaped.constFind(key); found != m_shaped.constEnd() && dpi == m_shapedAt) return *found;
     if (m_shaped.size() >= ShapedKept || dpi != m_shapedAt) m_shaped.clear();   // fonts are laid out for their device
     m_shapedAt = dpi;
-    return *m_shaped.insert(key, TextBlock::layOut(text, m_fonts[style], device, wrapWidth, qInf()));
+    return *m_shaped.insert(key, TextBlock::layOut(text, m_fonts[style], device, wrapWidth));
 }
 
-// Texts that fit their box on one line, in a style without underline, are shaped once
-// for every time they are drawn. Anything else is drawn as drawText draws it.
-bool PagePainter::drawShaped(PageSink &sink, const TextItem &t, const QRect &inner, const QString &text)
+// Texts are shaped once for every time they are drawn; one that fits its box on one
+// line, in a style without underline, is drawn as its glyphs. Anything else is drawn
+// as drawText draws it.
+void PagePainter::drawText(PageSink &sink, const TextItem &t, const QRect &inner, const QString &text)
 {
     const TextStyle &s = m_report.styles[t.style];
-    if (s.underline || (s.wrap && inner.width() <= 0)) return false;
-    const TextBlock &block = shaped(sink.device(), t.style, s.wrap ? inner.width() : 0, text);
+    const TextBlock &block = shaped(sink.device(), t.style, s.wrap ? qMax(0, inner.width()) : -1, text);
     const int flags = s.alignmentFlags();
     const QRectF r(inner);
-    if (block.lines.size() != 1 || block.overflows(r, flags)) return false;   // drawn clipped
+    if (s.underline || block.lines.size() != 1 || block.overflows(r, flags)) {
+        sink.drawText(inner, flags, text, m_fonts[t.style], block);
+        return;
+    }
     const TextBlock::Line &line = block.lines.front();
     const QPointF origin = block.origin(r, flags) + QPointF(block.lineOffset(line, r.width(), flags), 0);
     for (const QGlyphRun &run : line.runs) sink.drawGlyphs(run, origin, text);
-    return true;
 }
 
 void PagePainter::drawFrames(PageSink &sink)

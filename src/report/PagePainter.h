@@ -35,7 +35,7 @@ public:
 private:
     const QImage &picture(quint32 index, QSize drawn);
     const TextBlock &shaped(const QPaintDevice *device, quint16 style, int wrapWidth, const QString &text);
-    bool drawShaped(PageSink &sink, const TextItem &t, const QRect &inner, const QString &text);
+    void drawText(PageSink &sink, const TextItem &t, const QRect &inner, const QString &text);
     void drawFrames(PageSink &sink);
 
     const PreparedReport &m_report;

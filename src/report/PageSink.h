@@ -8,6 +8,7 @@
 class QFont;
 class QImage;
 class QPaintDevice;
+struct TextBlock;
 
 // What PagePainter draws a page with: a QPainter (screen, printer, image) or the
 // PDF writer. Lengths are hundredths of a millimetre from the page's top-left
@@ -25,6 +26,6 @@ public:
     virtual void drawImage(const QRect &target, const QRect &clip, const QImage &image) = 0;
     // Shaped glyphs of `text` (the whole text drawn, not only this run), positioned from `origin`.
     virtual void drawGlyphs(const QGlyphRun &run, const QPointF &origin, QStringView text) = 0;
-    // A text drawn as QPainter::drawText(box, flags, text) draws it.
-    virtual void drawText(const QRect &box, int flags, const QString &text, const QFont &font) = 0;
+    // A text drawn as QPainter::drawText(box, flags, text) draws it; `block` is the text laid out so.
+    virtual void drawText(const QRect &box, int flags, const QString &text, const QFont &font, const TextBlock &block) = 0;
 };

@@ -37,7 +37,7 @@ void PainterSink::drawGlyphs(const QGlyphRun &run, const QPointF &origin, QStrin
     for (const QPointF &at : run.positions()) batch->positions.push_back(at + origin);
 }
 
-void PainterSink::drawText(const QRect &box, int flags, const QString &text, const QFont &font)
+void PainterSink::drawText(const QRect &box, int flags, const QString &text, const QFont &font, const TextBlock &)
 {
     if (m_painter.font() != font) m_painter.setFont(font);
     m_painter.setPen(Qt::black);

@@ -19,7 +19,7 @@ public:
     void drawLines(const QLine *lines, int count, int width) override;
     void drawImage(const QRect &target, const QRect &clip, const QImage &image) override;
     void drawGlyphs(const QGlyphRun &run, const QPointF &origin, QStringView text) override;
-    void drawText(const QRect &box, int flags, const QString &text, const QFont &font) override;
+    void drawText(const QRect &box, int flags, const QString &text, const QFont &font, const TextBlock &block) override;
 
 private:
     struct Batch {

@@ -3,8 +3,7 @@
 #include <QTextLayout>
 #include <QtMath>
 
-TextBlock TextBlock::layOut(const QString &source, const QFont &font, const QPaintDevice *device, qreal wrapWidth,
-                            qreal maxHeight)
+TextBlock TextBlock::layOut(const QString &source, const QFont &font, const QPaintDevice *device, qreal wrapWidth)
 {
     // As drawText: carriage returns and tabs (not expanded) are spaces, new lines break lines.
     QString text = source;
@@ -12,26 +11,23 @@ TextBlock TextBlock::layOut(const QString &source, const QFont &font, const QPai
         if (c == QLatin1Char('\r') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
         else if (c == QLatin1Char('\n')) c = QChar::LineSeparator;
     }
-    TextBlock block;
-    block.leading = QFontMetricsF(font, device).leading();
     QTextLayout layout(text, font, const_cast<QPaintDevice *>(device));
     QTextOption option;
     option.setAlignment(Qt::AlignLeft);
-    if (!wrapWidth) option.setFlags(QTextOption::IncludeTrailingSpaces);
+    if (wrapWidth < 0) option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     layout.beginLayout();
-    qreal height = -block.leading;
+    qreal height = 0, leading = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(wrapWidth ? wrapWidth : 0x01000000);
-        height = qCeil(height + block.leading);   // lines start on whole units, as drawText puts them
+        line.setLineWidth(wrapWidth < 0 ? 0x01000000 : wrapWidth);
+        if (line.lineNumber() == 1) leading = QFontMetricsF(font, device).leading();   // asked only when needed: it costs
+        if (line.lineNumber() > 0) height = qCeil(height + leading);   // lines start on whole units, as drawText puts them
         line.setPosition(QPointF(0, height));
         height += line.height();
-        block.width = qMax(block.width, line.naturalTextWidth());
-        if (height >= maxHeight) break;
     }
     layout.endLayout();
-    block.height = qMax<qreal>(height, 0);
+    TextBlock block;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         block.lines.push_back({line.glyphRuns(), line.y(), line.horizontalAdvance(), line.naturalTextWidth(), line.height()});
@@ -39,8 +35,24 @@ TextBlock TextBlock::layOut(const QString &source, const QFont &font, const QPai
     return block;
 }
 
+int TextBlock::shownLines(qreal boxHeight) const
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].y + lines[i].height >= boxHeight) return int(i + 1);
+    return int(lines.size());
+}
+
+QSizeF TextBlock::shownSize(qreal boxHeight) const
+{
+    const int shown = shownLines(boxHeight);
+    qreal width = 0;
+    for (int i = 0; i < shown; ++i) width = qMax(width, lines[i].natural);
+    return QSizeF(width, shown ? lines[shown - 1].y + lines[shown - 1].height : 0);
+}
+
 QPointF TextBlock::origin(const QRectF &box, int flags) const
 {
+    const qreal height = shownSize(box.height()).height();
     const qreal y = flags & Qt::AlignBottom ? box.height() - height
                   : flags & Qt::AlignVCenter ? (box.height() - height) / 2 : 0;
     return QPointF(box.x(), box.y() + y);
@@ -53,7 +65,8 @@ qreal TextBlock::lineOffset(const Line &line, qreal boxWidth, int flags) const
 
 bool TextBlock::overflows(const QRectF &box, int flags) const
 {
-    const qreal x = flags & Qt::AlignRight ? box.width() - width : flags & Qt::AlignHCenter ? (box.width() - width) / 2 : 0;
-    const QPointF at = origin(box, flags);
-    return !box.contains(QRectF(box.x() + x, at.y(), width, height));
+    const QSizeF size = shownSize(box.height());
+    const qreal x = flags & Qt::AlignRight ? box.width() - size.width()
+                  : flags & Qt::AlignHCenter ? (box.width() - size.width()) / 2 : 0;
+    return !box.contains(QRectF(box.x() + x, origin(box, flags).y(), size.width(), size.height()));
 }

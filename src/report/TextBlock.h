@@ -15,16 +15,18 @@ struct TextBlock {
         qreal y = 0, advance = 0, natural = 0, height = 0;
     };
     std::vector<Line> lines;
-    qreal width = 0, height = 0;   // the widest line's natural width; the lines' height with leading
-    qreal leading = 0;
 
-    // `wrapWidth` 0: lines break only at line breaks. Lines stop once they fill `maxHeight`.
-    static TextBlock layOut(const QString &text, const QFont &font, const QPaintDevice *device, qreal wrapWidth,
-                            qreal maxHeight);
+    // `wrapWidth` below 0: lines break only at line breaks.
+    static TextBlock layOut(const QString &text, const QFont &font, const QPaintDevice *device, qreal wrapWidth);
 
-    // Where the block starts in `box` for the alignment `flags`, and where each line starts.
+    // The lines drawText draws in a box this high: it stops after the first one reaching the bottom.
+    int shownLines(qreal boxHeight) const;
+    // Where the block starts in `box` for the alignment `flags`, and where a line starts in it.
     QPointF origin(const QRectF &box, int flags) const;
     qreal lineOffset(const Line &line, qreal boxWidth, int flags) const;
-    // Drawn past `box`: QPainter clips it to the box then.
+    // Drawn past `box`: drawText clips it to the box then.
     bool overflows(const QRectF &box, int flags) const;
+
+private:
+    QSizeF shownSize(qreal boxHeight) const;
 };
