@@ -97,7 +97,24 @@ double PdfWriter::pxPerMm() const
     return Dpi / 25.4;
 }
 
-void PdfWriter::number(double v)
+// A text line starts where the one before started, moved; the first one in a text object
+// anew. Moves are measured from where the file puts the line, so roundings do not add up.
+void PdfWriter::moveText(qreal x, qreal y)
+{
+    if (m_lineStarted) {
+        m_lineX += number(x - m_lineX);
+        m_lineY -= number(m_lineY - y);
+        m_content += "Td ";
+        return;
+    }
+    m_content += "1 0 0 -1 ";
+    m_lineX = number(x);
+    m_lineY = number(y);
+    m_content += "Tm ";
+    m_lineStarted = true;
+}
+
+double PdfWriter::number(double v)
 {
     char buffer[32];
     const double rounded = std::round(v * 100) / 100;   // a ten-thousandth of a millimetre
@@ -110,6 +127,7 @@ void PdfWriter::number(double v)
     }
     m_content.append(buffer, end - buffer);
     m_content += ' ';
+    return rounded;
 }
 
 void PdfWriter::newPage(int width, int height)
@@ -158,6 +176,8 @@ void PdfWriter::fillRect(const QRect &box, QRgb color)
     m_content += "re f 0 g\n";
 }
 
+// Lines along one another are written as one: the frames of a table's cells share
+// their edges, and a page of a list would otherwise carry each edge twice, in pieces.
 void PdfWriter::drawLines(const QLine *lines, int count, int width)
 {
     endText();
@@ -166,15 +186,41 @@ void PdfWriter::drawLines(const QLine *lines, int count, int width)
         m_content += "w\n";
         m_lineWidth = width;
     }
+    std::vector<QLine> across, down;
     for (int i = 0; i < count; ++i) {
-        number(lines[i].x1());
-        number(lines[i].y1());
-        m_content += "m ";
-        number(lines[i].x2());
-        number(lines[i].y2());
-        m_content += "l\n";
+        const QLine &l = lines[i];
+        if (l.y1() == l.y2()) across.emplace_back(std::min(l.x1(), l.x2()), l.y1(), std::max(l.x1(), l.x2()), l.y1());
+        else if (l.x1() == l.x2()) down.emplace_back(l.x1(), std::min(l.y1(), l.y2()), l.x1(), std::max(l.y1(), l.y2()));
+        else strokeLine(l);
     }
+    const auto joined = [this](std::vector<QLine> &parts, bool vertical) {
+        const auto line = [vertical](const QLine &l) { return vertical ? l.x1() : l.y1(); };
+        const auto from = [vertical](const QLine &l) { return vertical ? l.y1() : l.x1(); };
+        const auto to = [vertical](const QLine &l) { return vertical ? l.y2() : l.x2(); };
+        std::sort(parts.begin(), parts.end(), [&](const QLine &a, const QLine &b) {
+            return std::pair(line(a), from(a)) < std::pair(line(b), from(b));
+        });
+        for (size_t i = 0; i < parts.size();) {
+            QLine whole = parts[i];
+            for (++i; i < parts.size() && line(parts[i]) == line(whole) && from(parts[i]) <= to(whole); ++i)
+                (vertical ? whole.setP2(QPoint(whole.x2(), std::max(whole.y2(), parts[i].y2())))
+                          : whole.setP2(QPoint(std::max(whole.x2(), parts[i].x2()), whole.y2())));
+            strokeLine(whole);
+        }
+    };
+    joined(across, false);
+    joined(down, true);
     m_content += "S\n";
+}
+
+void PdfWriter::strokeLine(const QLine &l)
+{
+    number(l.x1());
+    number(l.y1());
+    m_content += "m ";
+    number(l.x2());
+    number(l.y2());
+    m_content += "l\n";
 }
 
 void PdfWriter::drawImage(const QRect &target, const QRect &clip, const QImage &image)
@@ -272,6 +318,7 @@ void PdfWriter::drawGlyphs(const QGlyphRun &run, const QPointF &origin, QStringV
     if (!m_inText) {
         m_content += "BT\n";
         m_inText = true;
+        m_lineStarted = false;
     }
     if (index != m_textFont || size != m_textSize) {
         m_content += "/F" + std::to_string(index) + ' ';
@@ -282,13 +329,11 @@ void PdfWriter::drawGlyphs(const QGlyphRun &run, const QPointF &origin, QStringV
     }
     static const char hex[] = "0123456789ABCDEF";
     for (qsizetype i = 0; i < glyphs.size();) {
-        // One text matrix a baseline; the glyphs follow their advances, moved where the layout kerned them.
+        // One text line a baseline; the glyphs follow their advances, moved where the layout kerned them.
         const qreal y = positions[i].y();
-        qreal pen = positions[i].x() + origin.x();
-        m_content += "1 0 0 -1 ";
-        number(pen);
-        number(y + origin.y());
-        m_content += "Tm [<";
+        moveText(positions[i].x() + origin.x(), y + origin.y());
+        qreal pen = m_lineX;
+        m_content += "[<";
         for (; i < glyphs.size() && positions[i].y() == y; ++i) {
             const qreal x = positions[i].x() + origin.x();
             if (qAbs(x - pen) > KernSlack) {

@@ -49,7 +49,9 @@ private:
     int fontIndex(const QRawFont &raw);
     int imageObject(const QImage &image);
     void writeFont(int index);
-    void number(double v);
+    double number(double v);   // written to a hundredth, as written
+    void moveText(qreal x, qreal y);
+    void strokeLine(const QLine &line);
     void underline(const QFont &font, qreal left, qreal right, qreal baseline);
 
     QIODevice &m_device;
@@ -62,7 +64,8 @@ private:
 
     std::string m_content;       // of the page being drawn
     int m_pageWidth = 0, m_pageHeight = 0;
-    bool m_inText = false;
+    bool m_inText = false, m_lineStarted = false;
+    qreal m_lineX = 0, m_lineY = 0;   // where the text line starts, as the file puts it
     int m_textFont = -1;
     double m_textSize = 0;
     int m_lineWidth = -1;
