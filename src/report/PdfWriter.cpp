@@ -39,13 +39,17 @@ QByteArray deflated(std::string_view data)
 } // namespace
 
 PdfWriter::PdfWriter(QIODevice &device, const QString &title, const QString &creator)
-    : m_device(device), m_offsets(1, 0), m_title(textString(title)), m_creator(textString(creator))
+    : m_device(device), m_offsets(1, 0), m_title(textString(title)), m_creator(textString(creator)),
+      m_layoutDevice(1, 1, QImage::Format_Mono)
 {
     m_pagesObject = reserve();
     m_resourcesObject = reserve();
     m_infoObject = reserve();
     m_catalogObject = reserve();
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    // Texts are shaped as for a 600 dpi printer, as QPdfWriter shaped them.
+    m_layoutDevice.setDotsPerMeterX(qRound(Dpi / 0.0254));
+    m_layoutDevice.setDotsPerMeterY(qRound(Dpi / 0.0254));
 }
 
 PdfWriter::~PdfWriter() = default;
@@ -83,13 +87,7 @@ void PdfWriter::writeStream(int object, const QByteArray &dictionary, std::strin
 
 const QPaintDevice *PdfWriter::device() const
 {
-    if (!m_layoutDevice) {   // texts are shaped as for a 600 dpi printer, as QPdfWriter shapes them
-        auto image = std::make_unique<QImage>(1, 1, QImage::Format_Mono);
-        image->setDotsPerMeterX(qRound(Dpi / 0.0254));
-        image->setDotsPerMeterY(qRound(Dpi / 0.0254));
-        const_cast<PdfWriter *>(this)->m_layoutDevice = std::move(image);
-    }
-    return m_layoutDevice.get();
+    return &m_layoutDevice;
 }
 
 double PdfWriter::pxPerMm() const

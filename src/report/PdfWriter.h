@@ -74,5 +74,5 @@ private:
     std::vector<std::unique_ptr<PdfFont>> m_fonts;
     std::vector<int> m_fontObjects;
     QHash<qint64, int> m_images;   // by QImage::cacheKey, their objects
-    std::unique_ptr<QImage> m_layoutDevice;
+    QImage m_layoutDevice;
 };

@@ -4,6 +4,8 @@
 #include "support/Photos.h"
 #include "support/TempDir.h"
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QRawFont>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -20,10 +22,10 @@ QString poppler(const QString &tool, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-quint16 style(PreparedReport &r, bool bold, quint8 frame = 0, QRgb fill = 0)
+quint16 style(PreparedReport &r, bool bold, quint8 frame = 0, QRgb fill = 0, const QString &family = QStringLiteral("Arial"))
 {
     TextStyle s;
-    s.family = QStringLiteral("Arial");
+    s.family = family;
     s.size = 12;
     s.bold = bold;
     s.valign = 1;
@@ -46,6 +48,39 @@ QByteArray png(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// How far poppler's drawing of the exported PDF is from the preview's drawing of the
+// page: the largest difference of a colour channel, in squares of 8 pixels (edges are
+// smoothed differently).
+int differenceFromPreview(const PreparedReport &r)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("page.pdf"));
+    if (!PdfExport().write(r, path, {})) return 256;
+    const int dpi = 30;
+    if (poppler("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", path, dir.file("page")}).startsWith("failed"))
+        return 256;
+    const QImage read = QImage(dir.file("page.png")).convertToFormat(QImage::Format_RGB32);
+    QImage shown(read.size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter p(&shown);
+        PagePainter(r).paint(p, 0, dpi / 25.4);
+    }
+    int worst = 0, squares = 0;
+    for (int y = 0; y + 8 <= read.height(); y += 8)
+        for (int x = 0; x + 8 <= read.width(); x += 8, ++squares) {
+            int sum[2][3] = {};
+            for (int dy = 0; dy < 8; ++dy)
+                for (int dx = 0; dx < 8; ++dx)
+                    for (int k = 0; k < 2; ++k) {
+                        const QRgb c = (k ? shown : read).pixel(x + dx, y + dy);
+                        sum[k][0] += qRed(c), sum[k][1] += qGreen(c), sum[k][2] += qBlue(c);
+                    }
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(sum[0][c] - sum[1][c]) / 64);
+        }
+    return squares > 250 ? worst : 256;
 }
 
 } // namespace
@@ -121,31 +156,34 @@ TEST(PdfWriter, ReadersDrawThePageAsThePreviewDoes)
     page.lines.push_back(LineItem{1000, 12000, 19000, 12000, 80});
     r.pages = {page};
 
-    TempDir dir;
-    const QString path = dir.file(QStringLiteral("page.pdf"));
-    ASSERT_TRUE(PdfExport().write(r, path, {}));
-    const int dpi = 30;
-    ASSERT_FALSE(poppler("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", path, dir.file("page")}).startsWith("failed"));
-    const QImage read = QImage(dir.file("page.png")).convertToFormat(QImage::Format_RGB32);
-    QImage shown(read.size(), QImage::Format_RGB32);
-    shown.fill(Qt::white);
-    {
-        QPainter p(&shown);
-        PagePainter(r).paint(p, 0, dpi / 25.4);
-    }
-    // Compared in squares of 8 pixels: edges are smoothed differently.
-    int worst = 0, squares = 0;
-    for (int y = 0; y + 8 <= read.height(); y += 8)
-        for (int x = 0; x + 8 <= read.width(); x += 8, ++squares) {
-            int sum[2][3] = {};
-            for (int dy = 0; dy < 8; ++dy)
-                for (int dx = 0; dx < 8; ++dx)
-                    for (int k = 0; k < 2; ++k) {
-                        const QRgb c = (k ? shown : read).pixel(x + dx, y + dy);
-                        sum[k][0] += qRed(c), sum[k][1] += qGreen(c), sum[k][2] += qBlue(c);
-                    }
-            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(sum[0][c] - sum[1][c]) / 64);
+    EXPECT_LT(differenceFromPreview(r), 40);
+}
+
+// A face without TrueType outlines (a Type 1 or PostScript-flavoured OpenType font) is
+// not embedded: its glyphs are drawn as shapes, where the preview draws them.
+TEST(PdfWriter, DrawsFontsItCannotEmbedAsShapes)
+{
+    QString family;
+    for (const QString &installed : QFontDatabase::families()) {
+        QFont font(installed);
+        font.setPixelSize(400);
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (raw.isValid() && raw.fontTable("glyf").isEmpty() && raw.supportsCharacter(QLatin1Char('N'))) {
+            family = installed;
+            break;
         }
-    EXPECT_GT(squares, 250);
-    EXPECT_LT(worst, 40);
+    }
+    if (family.isEmpty()) GTEST_SKIP() << "every installed font has TrueType outlines";
+    PreparedReport r;
+    PreparedPage page;
+    page.width = 21000;
+    page.height = 14800;
+    addText(page, QRect(2000, 2000, 17000, 3000), style(r, true, 0, 0, family), QStringLiteral("NNN 123"));
+    r.pages = {page};
+    r.styles.back().size = 60;   // strokes wide enough to tell from squares of 8 pixels
+    EXPECT_LT(differenceFromPreview(r), 40);
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("shapes.pdf"));
+    ASSERT_TRUE(PdfExport().write(r, path, {}));
+    EXPECT_EQ(poppler("pdffonts", {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);   // the heading alone
 }
