@@ -29,7 +29,7 @@ QByteArray deflated(std::string_view data)
 {
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    // The quickest level: a page of a long list shrinks nearly as well, in a third of the time.
+    // The quickest level: deflating took most of a long list's time at the default one.
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.data()),
                   uLong(data.size()), Z_BEST_SPEED) != Z_OK)
         throw AppError(QStringLiteral("Не удалось сжать страницу PDF."));
@@ -263,7 +263,8 @@ int PdfWriter::imageObject(const QImage &image)
         writer.setQuality(94);
         if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
             throw AppError(QStringLiteral("Не удалось записать рисунок в PDF: %1").arg(writer.errorString()));
-        writeStream(object, size + " /ColorSpace /DeviceRGB /Filter /DCTDecode", std::string_view(jpeg.constData(), size_t(jpeg.size())), false);
+        writeStream(object, size + " /ColorSpace /DeviceRGB /Filter /DCTDecode",
+                    std::string_view(jpeg.constData(), size_t(jpeg.size())), false);
     }
     m_images.insert(image.cacheKey(), object);
     return object;
@@ -294,23 +295,7 @@ void PdfWriter::drawGlyphs(const QGlyphRun &run, const QPointF &origin, QStringV
     PdfFont &font = *m_fonts[index];
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
-    if (!font.embeddable()) {   // drawn as shapes
-        endText();
-        QPainterPath path;
-        for (qsizetype i = 0; i < glyphs.size(); ++i) path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + origin));
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element e = path.elementAt(i);
-            number(e.x);
-            number(e.y);
-            if (e.isMoveTo()) m_content += "m ";
-            else if (e.isLineTo()) m_content += "l ";
-            else if (e.type == QPainterPath::CurveToDataElement && (i + 1 == path.elementCount() ||
-                                                                    path.elementAt(i + 1).type != QPainterPath::CurveToDataElement))
-                m_content += "c ";
-        }
-        m_content += "f\n";
-        return;
-    }
+    if (!font.embeddable()) return fillShapes(raw, glyphs, positions, origin);
     font.use(run, text);
     const qreal size = raw.pixelSize();
     if (!m_inText) {
@@ -347,6 +332,26 @@ void PdfWriter::drawGlyphs(const QGlyphRun &run, const QPointF &origin, QStringV
         }
         m_content += ">] TJ\n";
     }
+}
+
+// A face that cannot be embedded: its glyphs are filled as shapes.
+void PdfWriter::fillShapes(const QRawFont &raw, const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                           const QPointF &origin)
+{
+    endText();
+    QPainterPath path;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + origin));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        number(e.x);
+        number(e.y);
+        const bool curveEnds = e.type == QPainterPath::CurveToDataElement &&
+                               (i + 1 == path.elementCount() || path.elementAt(i + 1).type != QPainterPath::CurveToDataElement);
+        if (e.isMoveTo()) m_content += "m ";
+        else if (e.isLineTo()) m_content += "l ";
+        else if (curveEnds) m_content += "c ";
+    }
+    m_content += "f\n";
 }
 
 // As QPainter::drawText draws a text: the lines that reach into its box, clipped to
@@ -400,7 +405,8 @@ void PdfWriter::writeFont(int index)
     for (int i = 5, n = index; i >= 0; --i, n /= 26) name[i] = char('A' + n % 26);
     const int descendant = reserve(), descriptor = reserve(), program = reserve(), toUnicode = reserve();
     const QByteArray file = font.program();
-    writeStream(program, "/Length1 " + QByteArray::number(file.size()), std::string_view(file.constData(), size_t(file.size())), true);
+    writeStream(program, "/Length1 " + QByteArray::number(file.size()),
+                std::string_view(file.constData(), size_t(file.size())), true);
     const QByteArray cmap = font.toUnicode();
     writeStream(toUnicode, {}, std::string_view(cmap.constData(), size_t(cmap.size())), true);
     begin(descriptor);

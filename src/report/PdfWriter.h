@@ -52,6 +52,8 @@ private:
     double number(double v);   // written to a hundredth, as written
     void moveText(qreal x, qreal y);
     void strokeLine(const QLine &line);
+    void fillShapes(const QRawFont &raw, const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                    const QPointF &origin);
     void underline(const QFont &font, qreal left, qreal right, qreal baseline);
 
     QIODevice &m_device;
