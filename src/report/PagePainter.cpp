@@ -9,6 +9,7 @@ namespace {
 // Distinct texts kept shaped: the repeated ones (headings, towns, streets, names) are
 // found again; a long list's numbers would only fill memory.
 constexpr qsizetype ShapedKept = 20000;
+constexpr size_t SeenBits = size_t(1) << 20;
 }
 
 PagePainter::PagePainter(const PreparedReport &report) : m_report(report), m_pictures(report.pictures.size()), m_reduced(report.pictures.size())
@@ -94,10 +95,28 @@ const TextBlock &PagePainter::shaped(const QPaintDevice *device, quint16 style, 
 {
     const QPair<quint64, QString> key((quint64(style) << 32) | quint32(wrapWidth), text);
     const QPair<int, int> dpi(device->logicalDpiX(), device->logicalDpiY());
-    if (const auto found = m_shaped.constFind(key); found != m_shaped.constEnd() && dpi == m_shapedAt) return *found;
-    if (m_shaped.size() >= ShapedKept || dpi != m_shapedAt) m_shaped.clear();   // fonts are laid out for their device
-    m_shapedAt = dpi;
-    return *m_shaped.insert(key, TextBlock::layOut(text, m_fonts[style], device, wrapWidth));
+    if (dpi != m_shapedAt) {   // fonts are laid out for their device
+        m_shaped.clear();
+        m_shapers.clear();
+        m_shapers.resize(m_fonts.size());
+        m_shapedAt = dpi;
+    }
+    if (const auto found = m_shaped.constFind(key); found != m_shaped.constEnd()) return *found;
+    if (m_shaped.size() >= ShapedKept) {
+        m_shaped.clear();
+        m_seen.assign(m_seen.size(), false);
+    }
+    std::unique_ptr<TextBlock::Shaper> &shaper = m_shapers[style];
+    if (!shaper) shaper = std::make_unique<TextBlock::Shaper>(m_fonts[style], device);
+    // A long list's numbers come once each: a text is kept shaped only when it comes again.
+    if (m_seen.empty()) m_seen.resize(SeenBits);
+    const size_t seen = qHash(key) % SeenBits;
+    if (!m_seen[seen]) {
+        m_seen[seen] = true;
+        m_once = shaper->layOut(text, wrapWidth);
+        return m_once;
+    }
+    return *m_shaped.emplace(key, shaper->layOut(text, wrapWidth));
 }
 
 // Texts are shaped once for every time they are drawn; one that fits its box on one

@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <map>
+#include <memory>
 #include <vector>
 
 class PageSink;
@@ -43,6 +44,9 @@ private:
     std::vector<QImage> m_pictures;
     std::vector<uint8_t> m_reduced;   // decoded smaller than the picture is
     QHash<QPair<quint64, QString>, TextBlock> m_shaped;   // by style, width when wrapped, text
+    std::vector<bool> m_seen;     // by hash: texts met once, kept shaped when met again
+    TextBlock m_once;             // the last text met once
+    std::vector<std::unique_ptr<TextBlock::Shaper>> m_shapers;   // by style
     QPair<int, int> m_shapedAt;   // the resolution they were laid out at
     std::map<qint32, std::vector<QLine>> m_frames;   // by pen width
 };

@@ -1,9 +1,14 @@
 #include "report/TextBlock.h"
 #include <QFontMetricsF>
-#include <QTextLayout>
 #include <QtMath>
 
-TextBlock TextBlock::layOut(const QString &source, const QFont &font, const QPaintDevice *device, qreal wrapWidth)
+TextBlock::Shaper::Shaper(const QFont &font, const QPaintDevice *device)
+    : m_font(font), m_device(device), m_layout(QString(), font, const_cast<QPaintDevice *>(device))
+{
+    m_layout.setCacheEnabled(true);
+}
+
+TextBlock TextBlock::Shaper::layOut(const QString &source, qreal wrapWidth)
 {
     // As drawText: carriage returns and tabs (not expanded) are spaces, new lines break lines.
     QString text = source;
@@ -11,25 +16,27 @@ TextBlock TextBlock::layOut(const QString &source, const QFont &font, const QPai
         if (c == QLatin1Char('\r') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
         else if (c == QLatin1Char('\n')) c = QChar::LineSeparator;
     }
-    QTextLayout layout(text, font, const_cast<QPaintDevice *>(device));
+    m_layout.setText(text);
     QTextOption option;
     option.setAlignment(Qt::AlignLeft);
     if (wrapWidth < 0) option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    qreal height = 0, leading = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    m_layout.setTextOption(option);
+    m_layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
         line.setLineWidth(wrapWidth < 0 ? 0x01000000 : wrapWidth);
-        if (line.lineNumber() == 1) leading = QFontMetricsF(font, device).leading();   // asked only when needed: it costs
-        if (line.lineNumber() > 0) height = qCeil(height + leading);   // lines start on whole units, as drawText puts them
+        if (line.lineNumber() > 0) {
+            if (m_leading < 0) m_leading = QFontMetricsF(m_font, m_device).leading();
+            height = qCeil(height + m_leading);   // lines start on whole units, as drawText puts them
+        }
         line.setPosition(QPointF(0, height));
         height += line.height();
     }
-    layout.endLayout();
+    m_layout.endLayout();
     TextBlock block;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
+    block.lines.reserve(size_t(m_layout.lineCount()));
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
         block.lines.push_back({line.glyphRuns(), line.y(), line.horizontalAdvance(), line.naturalTextWidth(), line.height()});
     }
     return block;

@@ -1,10 +1,11 @@
 #pragma once
+#include <QFont>
 #include <QGlyphRun>
 #include <QList>
 #include <QRectF>
+#include <QTextLayout>
 #include <vector>
 
-class QFont;
 class QPaintDevice;
 
 // A text laid out in lines the way QPainter::drawText(rect, flags, text) lays it out,
@@ -16,8 +17,20 @@ struct TextBlock {
     };
     std::vector<Line> lines;
 
-    // `wrapWidth` below 0: lines break only at line breaks.
-    static TextBlock layOut(const QString &text, const QFont &font, const QPaintDevice *device, qreal wrapWidth);
+    // Lays texts out in one font for one device. It keeps its QTextLayout: a new one
+    // resolves the font again, which costs more than shaping a short text.
+    class Shaper {
+    public:
+        Shaper(const QFont &font, const QPaintDevice *device);
+        // `wrapWidth` below 0: lines break only at line breaks.
+        TextBlock layOut(const QString &text, qreal wrapWidth);
+
+    private:
+        QFont m_font;
+        const QPaintDevice *m_device;
+        QTextLayout m_layout;
+        qreal m_leading = -1;   // asked for once a text has a second line: it costs
+    };
 
     // The lines drawText draws in a box this high: it stops after the first one reaching the bottom.
     int shownLines(qreal boxHeight) const;
