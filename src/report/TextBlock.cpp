@@ -3,7 +3,7 @@
 #include <QtMath>
 
 TextBlock::Shaper::Shaper(const QFont &font, const QPaintDevice *device)
-    : m_font(font), m_device(device), m_layout(QString(), font, const_cast<QPaintDevice *>(device))
+    : m_layout(QString(), font, const_cast<QPaintDevice *>(device)), m_leading(QFontMetricsF(font, device).leading())
 {
     m_layout.setCacheEnabled(true);
 }
@@ -25,10 +25,7 @@ TextBlock TextBlock::Shaper::layOut(const QString &source, qreal wrapWidth)
     qreal height = 0;
     for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
         line.setLineWidth(wrapWidth < 0 ? 0x01000000 : wrapWidth);
-        if (line.lineNumber() > 0) {
-            if (m_leading < 0) m_leading = QFontMetricsF(m_font, m_device).leading();
-            height = qCeil(height + m_leading);   // lines start on whole units, as drawText puts them
-        }
+        if (line.lineNumber() > 0) height = qCeil(height + m_leading);   // lines start on whole units, as drawText puts them
         line.setPosition(QPointF(0, height));
         height += line.height();
     }

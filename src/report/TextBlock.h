@@ -1,11 +1,11 @@
 #pragma once
-#include <QFont>
 #include <QGlyphRun>
 #include <QList>
 #include <QRectF>
 #include <QTextLayout>
 #include <vector>
 
+class QFont;
 class QPaintDevice;
 
 // A text laid out in lines the way QPainter::drawText(rect, flags, text) lays it out,
@@ -26,10 +26,8 @@ struct TextBlock {
         TextBlock layOut(const QString &text, qreal wrapWidth);
 
     private:
-        QFont m_font;
-        const QPaintDevice *m_device;
         QTextLayout m_layout;
-        qreal m_leading = -1;   // asked for once a text has a second line: it costs
+        qreal m_leading;   // between lines
     };
 
     // The lines drawText draws in a box this high: it stops after the first one reaching the bottom.
