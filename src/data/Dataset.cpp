@@ -175,18 +175,10 @@ void Dataset::readRows(Statement &st, int firstColumn, const std::function<void(
 void Dataset::mergeRows(Statement &st, int firstColumn, const std::vector<int64_t> &gone,
                         const std::function<void(const Statement &)> &eachRow)
 {
-    std::unordered_map<int64_t, int> byId;
-    for (size_t p = 0; p < m_rowIds.size(); ++p)
-        if (!m_deleted[p]) byId[m_rowIds[p]] = int(p);
-    int keep = currentPhysical();
-    auto drop = [&](int64_t id) {
-        const auto it = byId.find(id);
-        if (it == byId.end()) return -1;
-        const int p = it->second;
-        m_deleted[size_t(p)] = 1;
-        byId.erase(it);
-        return p;
-    };
+    // The rows read come in as new stored rows; the rows they replace, and the rows
+    // gone, are then found in one pass.
+    const size_t before = m_rowIds.size();
+    std::unordered_map<int64_t, int> incoming;
     while (st.step()) {
         const int64_t id = st.cell(0).integer;
         const int p = newPhysicalRow();
@@ -200,11 +192,45 @@ void Dataset::mergeRows(Statement &st, int firstColumn, const std::vector<int64_
             column.set(size_t(p), read.get(0));
         }
         if (eachRow) eachRow(st);
-        if (drop(id) == keep && keep >= 0) keep = p;
-        byId[id] = p;
+        if (const auto twice = incoming.find(id); twice != incoming.end()) m_deleted[size_t(twice->second)] = 1;
+        incoming[id] = p;
     }
-    for (int64_t id : gone) drop(id);
-    resetView(keep);
+    std::unordered_map<int64_t, int> replaced;   // old stored row -> its new one (-1: gone)
+    for (int64_t id : gone) replaced.emplace(id, -1);
+    for (const auto &[id, p] : incoming) replaced[id] = p;
+    std::vector<std::pair<int, int>> changes;    // old stored row, new stored row
+    for (size_t p = 0; p < before && !replaced.empty(); ++p) {
+        if (m_deleted[p]) continue;
+        const auto it = replaced.find(m_rowIds[p]);
+        if (it != replaced.end()) changes.emplace_back(int(p), it->second);
+    }
+    std::vector<int> added;
+    for (const auto &[id, p] : incoming)
+        if (!m_deleted[size_t(p)]) added.push_back(p);
+    const int keep = currentPhysical();
+    int current = keep;
+    for (const auto &[old, now] : changes) {
+        if (old == keep) current = now;
+        removeFromView(old);
+    }
+    // A few rows take their places one by one; many lay the view out anew.
+    if (added.size() > 64) {
+        resetView(current);
+        return;
+    }
+    const RowView view = rowView();
+    for (int p : added) {
+        if (!view.accepts(viewRows(), p)) continue;
+        const int to = m_sortFields.empty() ? int(m_view.size()) : int(view.position(viewRows(), m_view, p));
+        emit aboutToInsertRow(to);
+        m_view.insert(m_view.begin() + to, p);
+        emit rowInserted(to);
+    }
+    const auto at = std::find(m_view.begin(), m_view.end(), current);
+    m_current = at != m_view.end() ? int(at - m_view.begin()) : std::min(std::max(m_current, 0), int(m_view.size()) - 1);
+    m_bof = m_current <= 0;
+    m_eof = m_view.empty();
+    emit currentChanged(m_current);
 }
 
 // Gives an untyped column the type of a value of this storage kind, keeping the
@@ -464,7 +490,7 @@ void Dataset::parseFilter()
         throw AppError(QStringLiteral("Неверное условие отбора: поле «%1» не найдено в «%2».").arg(condition.field, describe()));
 }
 
-void Dataset::rebuildView()
+RowView Dataset::rowView() const
 {
     RowView view;
     if (m_master) {
@@ -477,7 +503,12 @@ void Dataset::rebuildView()
         view.filterValue = m_filterValue;
     }
     view.sortFields = m_sortFields;
-    m_view = view.build(viewRows());
+    return view;
+}
+
+void Dataset::rebuildView()
+{
+    m_view = rowView().build(viewRows());
 }
 
 ViewRows Dataset::viewRows() const

@@ -18,6 +18,7 @@ class Connection;
 class Dataset;
 struct StoredColumn;
 struct ViewRows;
+struct RowView;
 
 
 // One field of a dataset's current row, read and written by type.
@@ -195,6 +196,7 @@ private:
     void checkBrowseMode();
     void moveTo(int row);
     void rebuildView();
+    RowView rowView() const;   // what the view shows now: link, filter, order
     void resetView(int keepPhysical);
     void resolveNames();
     void parseFilter();

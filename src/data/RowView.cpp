@@ -15,7 +15,7 @@ struct RowView::Wanted {
     std::optional<int64_t> filterNumber;   // the same, as a number column keeps it
 };
 
-std::vector<int> RowView::build(const ViewRows &rows) const
+RowView::Wanted RowView::wanted(const ViewRows &rows) const
 {
     Wanted wanted;
     wanted.linkNumber = linkValue.toLongLong();
@@ -29,6 +29,18 @@ std::vector<int> RowView::build(const ViewRows &rows) const
         } catch (const AppError &) {
         }
     }
+    return wanted;
+}
+
+bool RowView::accepts(const ViewRows &rows, int physical) const
+{
+    const Wanted w = wanted(rows);
+    return !rows.deleted[size_t(physical)] && linkAccepts(rows, w, physical) && filterAccepts(rows, w, physical);
+}
+
+std::vector<int> RowView::build(const ViewRows &rows) const
+{
+    const Wanted wanted = this->wanted(rows);
     std::vector<int> view;
     const StoredColumn *link = linked && linkField >= 0 ? rows.columns[size_t(linkField)].get() : nullptr;
     if (link && usesNumbers(link->type) && !isNullValue(linkValue)) {

@@ -37,9 +37,12 @@ struct RowView {
     // Where a row not in the sorted view belongs: where a full stable sort puts it
     // (rows of equal keys stay in their stored order).
     size_t position(const ViewRows &rows, const std::vector<int> &view, int physical) const;
+    // Whether a row belongs in the view (not deleted, linked, passing the filter).
+    bool accepts(const ViewRows &rows, int physical) const;
 
 private:
     struct Wanted;
+    Wanted wanted(const ViewRows &rows) const;
     bool linkAccepts(const ViewRows &rows, const Wanted &wanted, int physical) const;
     bool filterAccepts(const ViewRows &rows, const Wanted &wanted, int physical) const;
     int compare(const ViewRows &rows, int a, int b) const;

@@ -1,15 +1,15 @@
 #include "report/PagePainter.h"
 #include "report/ReportModel.h"
 #include "report/PictureFile.h"
+#include "report/PainterSink.h"
 #include <QtMath>
 #include <QPainter>
-#include <QRawFont>
-#include <QTextLayout>
 
 namespace {
 // Distinct texts kept shaped: the repeated ones (headings, towns, streets, names) are
 // found again; a long list's numbers would only fill memory.
 constexpr qsizetype ShapedKept = 20000;
+constexpr size_t SeenBits = size_t(1) << 20;
 }
 
 PagePainter::PagePainter(const PreparedReport &report) : m_report(report), m_pictures(report.pictures.size()), m_reduced(report.pictures.size())
@@ -39,33 +39,37 @@ QPageLayout PagePainter::layoutOf(const PreparedPage &page)
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
-void PagePainter::paint(QPainter &p, int pageIndex, double pxPerMm)
+void PagePainter::paint(QPainter &p, int page, double pxPerMm)
 {
-    const PreparedPage &page = m_report.pages.at(pageIndex);
-    const QRect clip(0, 0, page.width, page.height);
     p.save();
     p.scale(pxPerMm / 100, pxPerMm / 100);   // everything below is in hundredths of a millimetre
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const PictureItem &pic : page.pictures) {
-        p.save();
-        p.setClipRect(QRect(pic.cx, pic.cy, pic.cw, pic.ch), Qt::IntersectClip);
-        const QSize drawn(qCeil(pic.w * pxPerMm / 100), qCeil(pic.h * pxPerMm / 100));
-        p.drawImage(QRect(pic.x, pic.y, pic.w, pic.h), picture(pic.image, drawn));
-        p.restore();
+    {
+        PainterSink sink(p, pxPerMm);
+        paint(sink, page);
     }
-    int currentStyle = -1;
-    QPen pen(Qt::black);
+    p.restore();
+}
+
+void PagePainter::paint(PageSink &sink, int pageIndex)
+{
+    const PreparedPage &page = m_report.pages.at(pageIndex);
+    const QRect clip(0, 0, page.width, page.height);
+    for (const PictureItem &pic : page.pictures) {
+        const QSize drawn(qCeil(pic.w * sink.pxPerMm() / 100), qCeil(pic.h * sink.pxPerMm() / 100));
+        sink.drawImage(QRect(pic.x, pic.y, pic.w, pic.h), QRect(pic.cx, pic.cy, pic.cw, pic.ch), picture(pic.image, drawn));
+    }
     for (const TextItem &t : page.texts) {
         const QRect box(t.x, t.y, t.w, t.h);
         if (!box.intersects(clip)) continue;
         const TextStyle &s = m_report.styles[t.style];
         if (s.fill) {
-            drawBatches(p);   // texts and frames drawn before a fill stay under it
-            p.fillRect(box, QColor::fromRgba(s.fill));
+            drawFrames(sink);   // frames drawn before a fill stay under it
+            sink.fillRect(box, s.fill);
         }
         if (s.frame) {
-            // Frames are black like the texts, so they are drawn with them, a batch of lines a width.
+            // Frames are black like the texts, so they wait to be drawn a batch of lines a width.
             std::vector<QLine> &lines = m_frames[s.frameWidth];
             if (s.frame & FrameLeft) lines.emplace_back(box.topLeft(), box.bottomLeft() + QPoint(0, 1));
             if (s.frame & FrameRight) lines.emplace_back(box.topRight() + QPoint(1, 0), box.bottomRight() + QPoint(1, 1));
@@ -73,109 +77,71 @@ void PagePainter::paint(QPainter &p, int pageIndex, double pxPerMm)
             if (s.frame & FrameBottom) lines.emplace_back(box.bottomLeft() + QPoint(0, 1), box.bottomRight() + QPoint(1, 1));
         }
         if (!t.length) continue;
-        if (currentStyle != t.style) {
-            p.setFont(m_fonts[t.style]);
-            p.setPen(Qt::black);
-            currentStyle = t.style;
-        }
         const QRect inner = box.adjusted(TextPadding, 0, -TextPadding, 0);
         const QString text = m_report.displayText(pageIndex, t);
-        if (!batchText(p, t, inner, text)) p.drawText(inner, s.alignmentFlags(), text);
+        drawText(sink, t, inner, text);
     }
-    drawBatches(p);
+    drawFrames(sink);
     for (const LineItem &l : page.lines) {
-        pen.setWidth(l.width);
-        p.setPen(pen);
-        p.drawLine(l.x1, l.y1, l.x2, l.y2);
+        const QLine line(l.x1, l.y1, l.x2, l.y2);
+        sink.drawLines(&line, 1, l.width);
     }
-    p.restore();
 }
 
 // Laid out the way QPainter::drawText lays out a text: a text that is not wrapped
-// on one line as wide as it needs, trailing spaces counted; a wrapped one in lines
-// as wide as its box.
-const PagePainter::Shaped &PagePainter::shaped(const QPainter &p, quint16 style, int wrapWidth, const QString &text)
+// (wrapWidth -1) in lines as wide as they need, trailing spaces counted; a wrapped
+// one in lines as wide as its box.
+const TextBlock &PagePainter::shaped(const QPaintDevice *device, quint16 style, int wrapWidth, const QString &text)
 {
     const QPair<quint64, QString> key((quint64(style) << 32) | quint32(wrapWidth), text);
-    const QPair<int, int> dpi(p.device()->logicalDpiX(), p.device()->logicalDpiY());
-    if (const auto found = m_shaped.constFind(key); found != m_shaped.constEnd() && dpi == m_shapedAt) return *found;
-    if (m_shaped.size() >= ShapedKept || dpi != m_shapedAt) m_shaped.clear();   // fonts are laid out for their device
-    m_shapedAt = dpi;
-    Shaped shape;
-    QTextLayout layout(text, p.font(), p.device());
-    QTextOption option;
-    option.setAlignment(Qt::AlignLeft);
-    if (!wrapWidth) option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) {
-        line.setLineWidth(wrapWidth ? wrapWidth : 0x01000000);
-        line.setPosition(QPointF(0, 0));
-        shape.oneLine = !layout.createLine().isValid();
+    const QPair<int, int> dpi(device->logicalDpiX(), device->logicalDpiY());
+    if (dpi != m_shapedAt) {   // fonts are laid out for their device
+        m_shaped.clear();
+        m_shapers.clear();
+        m_shapers.resize(m_fonts.size());
+        m_shapedAt = dpi;
     }
-    layout.endLayout();
-    if (shape.oneLine) {
-        const QTextLine first = layout.lineAt(0);
-        shape.runs = first.glyphRuns();
-        shape.advance = first.horizontalAdvance();
-        shape.natural = first.naturalTextWidth();
-        shape.height = first.height();
+    if (const auto found = m_shaped.constFind(key); found != m_shaped.constEnd()) return *found;
+    if (m_shaped.size() >= ShapedKept) {
+        m_shaped.clear();
+        m_seen.assign(m_seen.size(), false);
     }
-    return *m_shaped.insert(key, shape);
+    std::unique_ptr<TextBlock::Shaper> &shaper = m_shapers[style];
+    if (!shaper) shaper = std::make_unique<TextBlock::Shaper>(m_fonts[style], device);
+    // A long list's numbers come once each: a text is kept shaped only when it comes again.
+    if (m_seen.empty()) m_seen.resize(SeenBits);
+    const size_t seen = qHash(key) % SeenBits;
+    if (!m_seen[seen]) {
+        m_seen[seen] = true;
+        m_once = shaper->layOut(text, wrapWidth);
+        return m_once;
+    }
+    return *m_shaped.emplace(key, shaper->layOut(text, wrapWidth));
 }
 
-// Drawing texts one by one costs a PDF or a printer more than the glyphs themselves: a
-// text that fits its box on one line, in a style without underline, goes into its
-// font's batch, drawn once a page. Anything else is drawn as it is.
-bool PagePainter::batchText(const QPainter &p, const TextItem &t, const QRect &inner, const QString &text)
+// Texts are shaped once for every time they are drawn; one that fits its box on one
+// line, in a style without underline, is drawn as its glyphs. Anything else is drawn
+// as drawText draws it.
+void PagePainter::drawText(PageSink &sink, const TextItem &t, const QRect &inner, const QString &text)
 {
     const TextStyle &s = m_report.styles[t.style];
-    if (s.underline || (s.wrap && inner.width() <= 0)) return false;
-    for (const QChar c : text)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator) return false;
-    const Shaped &shape = shaped(p, t.style, s.wrap ? inner.width() : 0, text);
-    if (!shape.oneLine) return false;
+    const TextBlock &block = shaped(sink.device(), t.style, s.wrap ? qMax(0, inner.width()) : -1, text);
     const int flags = s.alignmentFlags();
     const QRectF r(inner);
-    const qreal yoff = flags & Qt::AlignBottom ? r.height() - shape.height
-                     : flags & Qt::AlignVCenter ? (r.height() - shape.height) / 2 : 0;
-    const qreal boundsX = flags & Qt::AlignRight ? r.width() - shape.natural
-                        : flags & Qt::AlignHCenter ? (r.width() - shape.natural) / 2 : 0;
-    if (!r.contains(QRectF(r.x() + boundsX, r.y() + yoff, shape.natural, shape.height))) return false;   // drawn clipped
-    const qreal xoff = flags & Qt::AlignRight ? r.width() - shape.advance
-                     : flags & Qt::AlignHCenter ? (r.width() - shape.advance) / 2 : 0;
-    const QPointF origin(r.x() + xoff, r.y() + yoff);
-    for (const QGlyphRun &run : shape.runs) {
-        const QRawFont font = run.rawFont();
-        auto batch = std::find_if(m_batches.begin(), m_batches.end(), [&](const Batch &b) { return b.font == font; });
-        if (batch == m_batches.end()) batch = m_batches.insert(m_batches.end(), Batch{font, {}, {}});
-        batch->glyphs += run.glyphIndexes();
-        for (const QPointF &at : run.positions()) batch->positions.push_back(at + origin);
+    if (s.underline || block.lines.size() != 1 || block.overflows(r, flags)) {
+        sink.drawText(inner, flags, text, m_fonts[t.style], block);
+        return;
     }
-    return true;
+    const TextBlock::Line &line = block.lines.front();
+    const QPointF origin = block.origin(r, flags) + QPointF(block.lineOffset(line, r.width(), flags), 0);
+    for (const QGlyphRun &run : line.runs) sink.drawGlyphs(run, origin, text);
 }
 
-void PagePainter::drawBatches(QPainter &p)
+void PagePainter::drawFrames(PageSink &sink)
 {
-    QPen pen(Qt::black);
     for (auto &[width, lines] : m_frames) {
         if (lines.empty()) continue;
-        pen.setWidth(width);
-        p.setPen(pen);
-        p.drawLines(lines.data(), int(lines.size()));
+        sink.drawLines(lines.data(), int(lines.size()), width);
         lines.clear();
-    }
-    p.setPen(Qt::black);
-    for (Batch &b : m_batches) {
-        if (b.glyphs.isEmpty()) continue;
-        QGlyphRun run;
-        run.setRawFont(b.font);
-        run.setGlyphIndexes(b.glyphs);
-        run.setPositions(b.positions);
-        p.drawGlyphRun(QPointF(0, 0), run);
-        b.glyphs.clear();
-        b.positions.clear();
     }
 }

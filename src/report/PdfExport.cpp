@@ -1,7 +1,7 @@
 #include "report/PdfExport.h"
 #include "platform/AppError.h"
-#include "report/PagedOutput.h"
-#include <QPdfWriter>
+#include "report/PagePainter.h"
+#include "report/PdfWriter.h"
 #include <QSaveFile>
 
 bool PdfExport::write(const PreparedReport &report, const QString &path, const ExportSettings &,
@@ -11,14 +11,17 @@ bool PdfExport::write(const PreparedReport &report, const QString &path, const E
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) exportFailed(path, file.errorString());
     try {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(600);
-        pdf.setCreator(QStringLiteral("Домлар"));
-        pdf.setTitle(report.title);
-        if (!paintPages(report, pdf, 0, report.pageCount(), progress)) {
-            file.cancelWriting();
-            return false;
+        PdfWriter pdf(file, report.title, QStringLiteral("Домлар"));
+        PagePainter painter(report);
+        for (int i = 0; i < report.pageCount(); ++i) {
+            if (!goOn(progress, i, report.pageCount())) {
+                file.cancelWriting();
+                return false;
+            }
+            pdf.newPage(report.pages[i].width, report.pages[i].height);
+            painter.paint(pdf, i);
         }
+        pdf.finish();
     } catch (const AppError &e) {
         exportFailed(path, e.text());
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include "report/Exporter.h"
 
-// PDF through QPdfWriter, every page painted as the preview shows it.
+// PDF through our own writer, every page drawn by the painter the preview uses.
 class PdfExport : public Exporter {
 public:
     QString name() const override { return QStringLiteral("PDF"); }

@@ -133,7 +133,8 @@ TEST(PagePainter, LooksTheSameAsDrawingEachText)
     const double pxPerMm = 100 / 25.4;
     PagePainter painter(r);
     const QImage batched = picture([&](QPainter &p) { painter.paint(p, 0, pxPerMm); });
-    const QImage again = picture([&](QPainter &p) { painter.paint(p, 0, pxPerMm); });   // from the shapes kept
+    const QImage again = picture([&](QPainter &p) { painter.paint(p, 0, pxPerMm); });   // texts met again: kept now
+    const QImage kept = picture([&](QPainter &p) { painter.paint(p, 0, pxPerMm); });    // from the shapes kept
     const QImage plain = picture([&](QPainter &p) { drawPlainly(p, r, pxPerMm); });
     int inked = 0, differing = 0;
     for (int y = 0; y < plain.height(); ++y)
@@ -144,6 +145,7 @@ TEST(PagePainter, LooksTheSameAsDrawingEachText)
     EXPECT_GT(inked, 10000);
     EXPECT_LE(differing, inked / 1000);   // a pixel or two may round the other way
     EXPECT_EQ(again, batched);
+    EXPECT_EQ(kept, batched);
 
     TempDir dir;
     PdfExport().write(r, dir.file(QStringLiteral("batched.pdf")), {});
