@@ -107,17 +107,8 @@ void describeColumns(Connection &connection)
 
 void createSchema(Connection &connection)
 {
-    const QStringList sql = connection.isServer() ? Schema::createServerSql() : [] {
-        QStringList file;
-        for (const TableDef &table : Schema::tables()) file << Schema::createTableSql(table);
-        return file << Schema::createIndexSql();
-    }();
-    for (const QString &statement : sql)
+    for (const QString &statement : Schema::createSql(connection.isServer()))
         connection.execute(statement);
-    const QString nocase = connection.isServer() ? QStringLiteral("ci") : QStringLiteral("NOCASE");
-    connection.execute(QStringLiteral(
-        "CREATE TABLE %1 (TableName TEXT COLLATE %2, ColumnName TEXT COLLATE %2, "
-        "Description TEXT)").arg(QLatin1String(Schema::DescriptionTable), nocase));
     describeColumns(connection);
 }
 
