@@ -8,6 +8,8 @@
 #include "platform/AppError.h"
 #include <QScopeGuard>
 #include <memory>
+#include <optional>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -158,6 +160,11 @@ auto withoutSavepoints(Connection &c)
     return qScopeGuard([server, was] { if (server) server->setSavepoints(was); });
 }
 
+bool inTransaction(Connection &c)
+{
+    return c.isServer() ? c.server()->inTransaction() : sqlite3_get_autocommit(c.handle()) == 0;
+}
+
 } // namespace
 
 void copyDatabase(Connection &from, Connection &to, const CopyProgress &progress)
@@ -169,7 +176,8 @@ void copyDatabase(Connection &from, Connection &to, const CopyProgress &progress
     // What is read is one state of the source, whatever other desks commit meanwhile.
     Transaction read(from);
     if (from.isServer()) from.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
-    Transaction write(to, Transaction::Kind::Immediate);
+    std::optional<Transaction> write;
+    if (!inTransaction(to)) write.emplace(to, Transaction::Kind::Immediate);
 
     const std::vector<CopiedTable> tables = copiedTables(from, to);
     long long total = 0, done = 0;
@@ -195,6 +203,6 @@ void copyDatabase(Connection &from, Connection &to, const CopyProgress &progress
         if (progress) progress(done, total);
         continueCounters(to, table);
     }
-    write.commit();
+    if (write) write->commit();
     read.commit();
 }
