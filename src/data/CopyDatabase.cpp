@@ -14,10 +14,8 @@
 
 namespace {
 
-// Rows go in a few at a time: one round trip to a server per INSERT instead of one
-// per row. The file takes at most 999 parameters in a statement.
-const int MaxParameters = 999;
-const int MaxRowsPerInsert = 100;
+// How often the progress is told, in rows.
+const int ProgressStep = 1000;
 
 struct CopiedColumn {
     QString name;
@@ -90,54 +88,133 @@ long long rowCount(Connection &c, const QString &table)
     return count.step() ? count.cell(0).integer : 0;
 }
 
-// Writes the rows of one table: a prepared INSERT of several rows, bound again for each batch.
-class Inserter {
+// Takes the rows of one table, each from the current row of a statement over its columns.
+class RowWriter {
 public:
-    Inserter(Connection &to, const CopiedTable &table)
-        : m_to(to), m_table(table), m_width(int(table.columns.size())),
-          m_rowsPerInsert(std::max(1, std::min(MaxRowsPerInsert, MaxParameters / m_width)))
-    {
-        m_values.reserve(size_t(m_rowsPerInsert * m_width));
-    }
-    // Takes the statement's current row; true when a batch was written.
-    bool add(const Statement &row)
-    {
-        for (int i = 0; i < m_width; ++i) m_values.push_back(valueOf(row.cell(i), m_table.columns[size_t(i)].type));
-        return int(m_values.size()) == m_rowsPerInsert * m_width && flush() > 0;
-    }
-    // Writes the rows still held; returns how many.
-    int flush()
-    {
-        const int rows = int(m_values.size()) / m_width;
-        if (rows == 0) return 0;
-        std::unique_ptr<Statement> &insert = rows == m_rowsPerInsert ? m_full : m_tail;
-        if (!insert) insert = std::make_unique<Statement>(m_to, insertSql(rows));
-        for (int i = 0; i < int(m_values.size()); ++i) insert->bind(i + 1, m_values[size_t(i)]);
-        insert->step();
-        insert->reset();
-        m_values.clear();
-        m_written += rows;
-        return rows;
-    }
-    long long written() const { return m_written; }
+    explicit RowWriter(const CopiedTable &table) : m_table(table) {}
+    virtual ~RowWriter() = default;
+    virtual void add(const Statement &row) = 0;
+    // Everything taken is written (throws AppError when the database refuses it).
+    virtual void finish() {}
 
-private:
-    QString insertSql(int rows) const
+protected:
+    QVariant value(const Statement &row, size_t column) const
+    {
+        return valueOf(row.cell(int(column)), m_table.columns[column].type);
+    }
+    QString columnList(Connection &c) const
     {
         QStringList names;
-        for (const auto &c : m_table.columns) names << m_to.quoted(c.name);
-        const QString row = QLatin1Char('(') + QStringList(m_width, QStringLiteral("?")).join(',') + QLatin1Char(')');
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(m_to.quoted(m_table.name), names.join(','), QStringList(rows, row).join(','));
+        for (const auto &column : m_table.columns) names << c.quoted(column.name);
+        return names.join(',');
+    }
+    const CopiedTable &m_table;
+};
+
+// Into the file: one prepared INSERT, bound again for each row.
+class FileWriter : public RowWriter {
+public:
+    FileWriter(Connection &to, const CopiedTable &table)
+        : RowWriter(table),
+          m_insert(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(to.quoted(table.name), columnList(to),
+                                QStringList(qsizetype(table.columns.size()), QStringLiteral("?")).join(',')))
+    {
+    }
+    void add(const Statement &row) override
+    {
+        for (size_t i = 0; i < m_table.columns.size(); ++i) m_insert.bind(int(i) + 1, value(row, i));
+        m_insert.step();
+        m_insert.reset();
     }
 
-    Connection &m_to;
-    const CopiedTable &m_table;
-    const int m_width;
-    const int m_rowsPerInsert;
-    std::vector<QVariant> m_values;
-    std::unique_ptr<Statement> m_full, m_tail;
-    long long m_written = 0;
+private:
+    Statement m_insert;
+};
+
+// Into a server: one COPY stream per table, so the rows cost no round trip each.
+class ServerWriter : public RowWriter {
+public:
+    ServerWriter(Connection &to, const CopiedTable &table) : RowWriter(table), m_server(*to.server())
+    {
+        const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(to.quoted(table.name), columnList(to));
+        PGresult *r = PQexec(conn(), sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+        const QString error = ok ? QString() : m_server.describe(r);
+        PQclear(r);
+        if (!ok) throw AppError(error);
+        m_open = true;
+    }
+    ~ServerWriter() override
+    {
+        if (m_open) end("прервано");   // the transaction is rolled back next
+    }
+    void add(const Statement &row) override
+    {
+        for (size_t i = 0; i < m_table.columns.size(); ++i) {
+            if (i) m_line += '\t';
+            appendField(value(row, i));
+        }
+        m_line += '\n';
+        if (m_line.size() >= (1 << 20)) send();
+    }
+    void finish() override
+    {
+        send();
+        m_open = false;
+        const QString error = end(nullptr);
+        if (!error.isEmpty()) throw AppError(error);
+    }
+
+private:
+    PGconn *conn() const { return m_server.conn(); }
+    void send()
+    {
+        if (!m_line.isEmpty() && PQputCopyData(conn(), m_line.constData(), int(m_line.size())) != 1)
+            throw AppError(m_server.describe(nullptr));
+        m_line.clear();
+    }
+    // Ends the stream; the server's verdict on it, empty when it took every row.
+    QString end(const char *abort)
+    {
+        QString error;
+        if (PQputCopyEnd(conn(), abort) != 1) error = m_server.describe(nullptr);
+        while (PGresult *r = PQgetResult(conn())) {
+            if (error.isEmpty() && PQresultStatus(r) != PGRES_COMMAND_OK) error = m_server.describe(r);
+            PQclear(r);
+        }
+        return error;
+    }
+    // A value in COPY's text form.
+    void appendField(const QVariant &v)
+    {
+        if (isNullValue(v)) { m_line += "\\N"; return; }
+        if (v.metaType() == QMetaType::fromType<Money>()) { m_line += QByteArray::number(qlonglong(v.value<Money>().units())); return; }
+        switch (v.typeId()) {
+        case QMetaType::QDate: m_line += v.toDate().toString(Qt::ISODate).toLatin1(); break;
+        case QMetaType::Bool: m_line += v.toBool() ? 't' : 'f'; break;
+        case QMetaType::QByteArray: m_line += "\\\\x" + v.toByteArray().toHex(); break;
+        case QMetaType::Double: m_line += QByteArray::number(v.toDouble(), 'g', 17); break;
+        case QMetaType::LongLong: m_line += QByteArray::number(v.toLongLong()); break;
+        default: appendText(v.toString().toUtf8());
+        }
+    }
+    void appendText(const QByteArray &text)
+    {
+        for (const char c : text) {
+            switch (c) {
+            case '\\': m_line += "\\\\"; break;
+            case '\n': m_line += "\\n"; break;
+            case '\r': m_line += "\\r"; break;
+            case '\t': m_line += "\\t"; break;
+            default: m_line += c;
+            }
+        }
+    }
+
+    PgConnection &m_server;
+    QByteArray m_line;
+    bool m_open = false;
 };
 
 // A server's counters (the identity columns) continue after the copied numbers;
@@ -195,11 +272,14 @@ void copyDatabase(Connection &from, Connection &to, const CopyProgress &progress
         Statement select(from, QStringLiteral("SELECT %1 FROM %2%3")
                                    .arg(names.join(','), from.quoted(table.name),
                                         ordered ? QStringLiteral(" ORDER BY rowid") : QString()));
-        Inserter insert(to, table);
-        while (select.step())
-            if (insert.add(select) && progress) progress(done + insert.written(), total);
-        insert.flush();
-        done += insert.written();
+        std::unique_ptr<RowWriter> writer;
+        if (to.isServer()) writer = std::make_unique<ServerWriter>(to, table);
+        else writer = std::make_unique<FileWriter>(to, table);
+        while (select.step()) {
+            writer->add(select);
+            if (++done % ProgressStep == 0 && progress) progress(done, total);
+        }
+        writer->finish();
         if (progress) progress(done, total);
         continueCounters(to, table);
     }

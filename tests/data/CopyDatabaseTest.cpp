@@ -59,7 +59,7 @@ void fillEveryKind(Connection &c)
                      {"Price", QVariant::fromValue(Money::fromUnits(1))},
                      {"PriceUSD", QVariant::fromValue(Money::fromUnits(std::numeric_limits<int64_t>::max()))},
                      {"PriceEUR", QVariant::fromValue(Money::fromUnits(-1))}, {"Lift", true}, {"Musoroprovod", false},
-                     {"info", "«ЖК» 'x' \"y\"\nвторая строка"}, {"KolRoom", std::numeric_limits<int>::min()}, {"DogEnd1", QDate(9999, 12, 31)}});
+                     {"info", "«ЖК» 'x' \"y\"\nвторая\tстрока \\ \\N\r"}, {"KolRoom", std::numeric_limits<int>::min()}, {"DogEnd1", QDate(9999, 12, 31)}});
     insert(c, "INSERT INTO BazaSale (IDBazaSale, info) VALUES (1, '')", {});   // everything else empty
     insert(c, "INSERT INTO DopDocSale (IDBazaSale, NameDopDoc, DateDopDoc, DataDopDoc) VALUES (3, :Name, :Day, :Data)",
            {{"Name", "план.png"}, {"Day", QDate(2026, 2, 28)}, {"Data", Picture}});
