@@ -1,9 +1,9 @@
 #pragma once
+#include "data/CopyDatabase.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include "data/CopyDatabase.h"
 #include <functional>
 #include <vector>
 
