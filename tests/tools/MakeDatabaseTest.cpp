@@ -358,4 +358,31 @@ TEST_P(MakeServerDatabase, RefusesAndLeavesTheDatabaseAsItWas)
     EXPECT_EQ(onServer(empty.address, "SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), 0);
 }
 
+// The tool run as a user runs it: the server's tables and a file's rows, or a Russian
+// reason and a failure code for options that do not go together.
+TEST_P(MakeServerDatabase, CommandLine)
+{
+    ServerDatabase server(ServerDatabase::Empty);
+    TempDir dir;
+    const QString file = dir.file("domlar.mde");
+    Delivered::makeDatabase(file, small());
+    struct Case { QStringList arguments; int code; QString says; };
+    const Case cases[] = {
+        {{"--from", file}, 1, "Параметр --from используется только вместе с --server."},
+        {{"--server", server.address, "--demo", "5"}, 1, "Параметр --demo не используется с --server"},
+        {{"--server", server.address, file}, 1, "С параметром --server путь к файлу не указывается"},
+        {{"--server", "Data/domlar.mde"}, 1, "не является адресом сервера базы данных"},
+        {{"--server", server.address, "--from", file}, 0, "  BazaSale          : 50"},
+        {{"--server", server.address}, 1, "уже есть таблицы программы"},
+    };
+    for (const Case &c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(MAKEDB_EXECUTABLE), c.arguments);
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString said = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode(), c.code) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, MakeServerDatabase, testing::Values(Backend::Server), backendName);
