@@ -1,9 +1,13 @@
 // "Сохранить" and "Восстановить" on a large database, beside their floors in the
 // same run: `zip -1` of the same file (aim: within 1.3 times), and `unzip` of the
-// same archive (aim: within 2 times).
-//   bench_backup [folder]   (the demo database is made there once and reused)
+// same archive (aim: within 2 times). Given an empty database on a server, the same
+// on the server: the file's rows copied in (domlar-makedb --server --from), "Сохранить"
+// (the server's rows into a fresh file and its archive) and "Восстановить" onto it.
+//   bench_backup [folder [postgresql://ADDRESS]]   (the demo database is made there once and reused)
 #include "BenchSupport.h"
 #include "data/Backup.h"
+#include "data/Connection.h"
+#include "tools/DeliveredDatabase.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,5 +86,22 @@ int main(int argc, char **argv)
     Bench::figure("Сохранить, archive and verify, against zip -1", saveMs, "ms", zipMs);
     Bench::figure("Восстановить, extract, check and swap, against unzip", restoreMs, "ms", unzipMs);
     Bench::figure("Восстановить, of which the swap", swapMs, "ms");
+    if (argc < 3) return 0;
+
+    const QString address = QString::fromLocal8Bit(argv[2]);
+    QElapsedTimer timer;
+    timer.start();
+    Delivered::makeServerDatabase(address, database);
+    Bench::figure("server: tables made and the file's rows copied in", double(timer.nsecsElapsed()) / 1e6, "ms");
+    Connection server;
+    server.open(Connection::connectionTextFor(address));
+    const QString serverZip = scratch.filePath("server.zip");
+    const double serverSaveMs = bestMs([&] { Backup::saveServerArchive(server, serverZip); }, [&] { QFile::remove(serverZip); });
+    const double serverRestoreMs = bestMs([&] {
+        Backup::Restore restore(ourZip, restoreFolder, Backup::Restore::Onto::Server);
+        restore.copyOnto(server);
+    });
+    Bench::figure("server: Сохранить, against the file's", serverSaveMs, "ms", saveMs);
+    Bench::figure("server: Восстановить, against the file's", serverRestoreMs, "ms", restoreMs);
     return 0;
 }

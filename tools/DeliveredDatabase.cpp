@@ -1,5 +1,6 @@
 #include "tools/DeliveredDatabase.h"
 #include "data/Connection.h"
+#include "data/CopyDatabase.h"
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "platform/AppError.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <map>
+#include <optional>
 
 namespace Delivered {
 
@@ -107,17 +109,8 @@ void describeColumns(Connection &connection)
 
 void createSchema(Connection &connection)
 {
-    const QStringList sql = connection.isServer() ? Schema::createServerSql() : [] {
-        QStringList file;
-        for (const TableDef &table : Schema::tables()) file << Schema::createTableSql(table);
-        return file << Schema::createIndexSql();
-    }();
-    for (const QString &statement : sql)
+    for (const QString &statement : Schema::createSql(connection.isServer()))
         connection.execute(statement);
-    const QString nocase = connection.isServer() ? QStringLiteral("ci") : QStringLiteral("NOCASE");
-    connection.execute(QStringLiteral(
-        "CREATE TABLE %1 (TableName TEXT COLLATE %2, ColumnName TEXT COLLATE %2, "
-        "Description TEXT)").arg(QLatin1String(Schema::DescriptionTable), nocase));
     describeColumns(connection);
 }
 
@@ -173,6 +166,43 @@ DemoCounts makeDatabase(const QString &path, const std::optional<DemoSizes> &dem
         QFile::remove(file + QStringLiteral("-journal"));
         throw;
     }
+}
+
+DemoCounts makeServerDatabase(const QString &address, const QString &fromFile)
+{
+    if (!Connection::isServerAddress(address))
+        throw AppError(QStringLiteral("«%1» не является адресом сервера базы данных: укажите адрес вида "
+                                      "postgresql://пользователь@сервер/база.").arg(address));
+    std::optional<Connection> source;
+    if (!fromFile.isEmpty()) {
+        if (!QFileInfo(fromFile).isFile())
+            throw AppError(QStringLiteral("Файл базы данных не найден: %1").arg(QDir::toNativeSeparators(fromFile)));
+        source.emplace();
+        source->open(Connection::connectionTextFor(QFileInfo(fromFile).absoluteFilePath()));
+    }
+    Connection server;
+    server.open(Connection::connectionTextFor(address));
+    for (const TableDef &table : Schema::tables())
+        if (server.hasTable(table.name))
+            throw AppError(QStringLiteral("В базе данных «%1» уже есть таблицы программы (например, «%2»): "
+                                          "она не изменена. Укажите пустую базу данных.")
+                               .arg(server.databasePath(), table.name));
+
+    Transaction transaction(server);
+    DemoCounts counts;
+    if (source) {
+        createSchema(server);
+        copyDatabase(*source, server);
+        for (const TableDef &table : Schema::tables()) {
+            Query rows(server, QStringLiteral("SELECT count(*) FROM %1").arg(table.name));
+            rows.open();
+            if (const int n = rows.field(0).value().toInt()) counts.emplace_back(table.name, n);
+        }
+    } else {
+        createContents(server);
+    }
+    transaction.commit();
+    return counts;
 }
 
 } // namespace Delivered

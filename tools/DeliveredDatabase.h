@@ -29,4 +29,10 @@ void createContents(Connection &connection);
 // Returns the rows written per table (demo tables only).
 DemoCounts makeDatabase(const QString &path, const std::optional<DemoSizes> &demo = {});
 
+// Makes the program's tables on an empty database of a server ("postgresql://..."):
+// with the agency row and the starter words, or, given an existing database file,
+// with that file's rows instead. All in one transaction; a database that already
+// has the program's tables is refused (AppError). Returns the rows copied per table.
+DemoCounts makeServerDatabase(const QString &address, const QString &fromFile = {});
+
 } // namespace Delivered

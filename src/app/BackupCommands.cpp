@@ -3,9 +3,11 @@
 #include "data/Backup.h"
 #include "data/DataModule.h"
 #include "platform/ErrorReport.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 namespace {
 
@@ -14,6 +16,49 @@ const char *const ArchiveFilter = "архив данных zip|*.zip";
 QString dataFolder()
 {
     return DMDomlar->dataFolder();
+}
+
+bool onServer()
+{
+    return DMDomlar->ADOConnection.isServer();
+}
+
+// Copying the server's rows takes a while: the status bar counts them.
+CopyProgress progressIn(const QString &what)
+{
+    return [what](long long done, long long total) {
+        FZastav->setStatusText(QStringLiteral("%1: %2 из %3 записей").arg(what).arg(done).arg(total));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+// After the count, the status bar shows the database again.
+void showDatabasePath()
+{
+    FZastav->setStatusText(QStringLiteral("Путь к базе данных: ") + DMDomlar->databasePath());
+}
+
+// The rows on the server were replaced: every dataset reads them again.
+void rereadDatasets()
+{
+    for (const QString &name : TDMDomlar::openingOrder()) DMDomlar->table(name).requery();
+    showDatabasePath();
+}
+
+// The archive is checked as for a file; then its rows replace the server's in one
+// transaction, and the program goes on (every desk reads the new rows).
+void RestoreOntoServer(const QString &archive)
+{
+    Backup::Restore restore(archive, dataFolder(), Backup::Restore::Onto::Server);
+    try {
+        restore.copyOnto(DMDomlar->ADOConnection, progressIn(QStringLiteral("Восстановление данных на сервере")));
+    } catch (const AppError &) {
+        showDatabasePath();
+        throw;
+    }
+    rereadDatasets();
+    if (!restore.notes().isEmpty()) dialogs().warning(restore.notes().join('\n'));
+    dialogs().information(QStringLiteral("Данные восстановлены из архива «%1».").arg(QDir::toNativeSeparators(archive)));
 }
 
 } // namespace
@@ -25,7 +70,13 @@ void SaveDatabase()
                                               QDir(dataFolder()).filePath(Backup::proposedName(QDate::currentDate())),
                                               QString::fromUtf8(ArchiveFilter));
     if (chosen.isEmpty()) return;
-    Backup::saveArchive(dataFolder(), Backup::archiveFileName(chosen));
+    if (onServer()) {
+        const auto status = qScopeGuard(showDatabasePath);
+        Backup::saveServerArchive(DMDomlar->ADOConnection, Backup::archiveFileName(chosen),
+                                  progressIn(QStringLiteral("Сохранение данных сервера")));
+    } else {
+        Backup::saveArchive(dataFolder(), Backup::archiveFileName(chosen));
+    }
     dialogs().message(Dialogs::Kind::Information, QStringLiteral("Данные успешно сохранены !"), Dialogs::Buttons::Yes);
 }
 
@@ -40,6 +91,10 @@ void RestoreDatabase()
                           Dialogs::Buttons::OkCancel) != Dialogs::Ok)
         return;
 
+    if (onServer()) {
+        RestoreOntoServer(chosen);
+        return;
+    }
     // Everything is extracted and checked while the current database stays open.
     Backup::Restore restore(chosen, dataFolder());
     DMDomlar->closeDatabase();
@@ -57,6 +112,11 @@ void RestoreDatabase()
 
 void CompactDatabase()
 {
+    if (onServer()) {
+        dialogs().information(QStringLiteral("База данных находится на сервере: сжатие данных не требуется, "
+                                             "сервер выполняет его сам."));
+        return;
+    }
     // The utility waits for this copy to end; it is started only when the exit is confirmed,
     // and the program ends only when it has started.
     const QString program = DMDomlar->programFolder();

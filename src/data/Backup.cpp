@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <limits>
@@ -508,6 +509,43 @@ QStringList putAsideFilesBack(const QString &folder)
     return failed;
 }
 
+// The folder the archive is written to; throws when there is none.
+QString archiveFolder(const QString &archivePath)
+{
+    const QString folder = QFileInfo(archivePath).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw AppError(QStringLiteral("Не удается создать архив «%1»: папка «%2» не найдена.").arg(native(archivePath), native(folder)));
+    return folder;
+}
+
+// Packs the database file into a new archive at archivePath (see saveArchive).
+void packDatabase(const QString &database, const QString &archivePath)
+{
+    removeMatching(archiveFolder(archivePath), partPattern());   // left by killed backups
+
+    // A read transaction: no program commits into the file while it is packed.
+    Connection reader;
+    reader.open(Connection::connectionTextFor(database));
+    std::optional<Transaction> readTransaction(std::in_place, reader);
+    reader.execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    QFile file(database);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Не удается прочитать файл базы данных «%1»: %2").arg(native(database), systemErrorText(errno)));
+
+    QTemporaryFile partial(archivePath + QStringLiteral(".XXXXXX.part"));
+    if (!partial.open())
+        throw AppError(QStringLiteral("Не удается создать архив «%1»: %2").arg(native(archivePath), systemErrorText(errno)));
+    const Written written = writeArchive(partial.fileName(), archivePath, file);
+    readTransaction.reset();
+
+    verifyArchive(partial.fileName(), archivePath, written);
+    if (!flushToDisk(partial.fileName()))
+        throw AppError(QStringLiteral("Не удается записать архив «%1» на диск: %2").arg(native(archivePath), systemErrorText(errno)));
+    takeMode(partial.fileName(), archivePath);
+    moveFile(partial.fileName(), archivePath);
+    partial.setAutoRemove(false);
+}
+
 } // namespace
 
 QString integrityCheck(Connection &connection)
@@ -554,32 +592,27 @@ void saveArchive(const QString &dataFolder, const QString &archivePath)
     if (database.isEmpty())
         throw AppError(QStringLiteral("В папке данных «%1» нет файла базы данных %2: сохранять нечего.")
                            .arg(native(dataFolder), QLatin1String(DatabaseName)));
-    const QString folder = QFileInfo(archivePath).absolutePath();
-    if (!QFileInfo(folder).isDir())
-        throw AppError(QStringLiteral("Не удается создать архив «%1»: папка «%2» не найдена.").arg(native(archivePath), native(folder)));
-    removeMatching(folder, partPattern());   // left by killed backups
+    packDatabase(database, archivePath);
+}
 
-    // A read transaction: no program commits into the file while it is packed.
-    Connection reader;
-    reader.open(Connection::connectionTextFor(database));
-    std::optional<Transaction> readTransaction(std::in_place, reader);
-    reader.execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    QFile file(database);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Не удается прочитать файл базы данных «%1»: %2").arg(native(database), systemErrorText(errno)));
-
-    QTemporaryFile partial(archivePath + QStringLiteral(".XXXXXX.part"));
-    if (!partial.open())
-        throw AppError(QStringLiteral("Не удается создать архив «%1»: %2").arg(native(archivePath), systemErrorText(errno)));
-    const Written written = writeArchive(partial.fileName(), archivePath, file);
-    readTransaction.reset();
-
-    verifyArchive(partial.fileName(), archivePath, written);
-    if (!flushToDisk(partial.fileName()))
-        throw AppError(QStringLiteral("Не удается записать архив «%1» на диск: %2").arg(native(archivePath), systemErrorText(errno)));
-    takeMode(partial.fileName(), archivePath);
-    moveFile(partial.fileName(), archivePath);
-    partial.setAutoRemove(false);
+void saveServerArchive(Connection &server, const QString &archivePath, const CopyProgress &progress)
+{
+    archiveFolder(archivePath);   // before the copy, which takes a while
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw AppError(QStringLiteral("Не удается создать архив «%1»: нет места для временного файла базы данных (%2).")
+                           .arg(native(archivePath), folder.errorString()));
+    const QString database = folder.filePath(QLatin1String(DatabaseName));
+    {
+        Connection reader, file;
+        reader.open(server.connectionText());
+        file.open(Connection::connectionTextFor(database), Connection::Mode::CreateNew);
+        Transaction transaction(file);
+        for (const QString &sql : Schema::createSql(false)) file.execute(sql);
+        copyDatabase(reader, file, progress);
+        transaction.commit();
+    }
+    packDatabase(database, archivePath);
 }
 
 QString recoverInterruptedRestore(const QString &dataFolder)
@@ -618,7 +651,7 @@ QString recoverInterruptedRestore(const QString &dataFolder)
 
 // ---- Restore ----
 
-Restore::Restore(const QString &archivePath, const QString &dataFolder) : m_dataFolder(dataFolder)
+Restore::Restore(const QString &archivePath, const QString &dataFolder, Onto onto) : m_dataFolder(dataFolder)
 {
     // Left by a killed restore (the start-up has dealt with an interrupted swap).
     removeMatching(dataFolder, extractedPattern());
@@ -638,9 +671,13 @@ Restore::Restore(const QString &archivePath, const QString &dataFolder) : m_data
             throw refused(d.reason);
         }
         archive.reset();
+        if (onto == Onto::Server) leaveOutDeskFiles();
         for (Entry &e : m_entries)
             if (isDatabaseName(e.target)) {
                 checkDatabase(e.file, e.target);
+                // Copied from where it was extracted: under the incoming name the start-up
+                // would put it in place of the server as this desk's database file.
+                if (onto == Onto::Server) continue;
                 // The checked database under the name by which the start-up finds an interrupted swap.
                 const QString incoming = QDir(m_dataFolder).filePath(QLatin1String(IncomingDatabaseName));
                 try {
@@ -753,6 +790,37 @@ void Restore::checkConfig()
         m_entries.erase(it);
         return;
     }
+}
+
+// Onto a server only the data are restored: the files of this desk stay as they are
+// (a Data.ini from the archive would take the desk off the server).
+void Restore::leaveOutDeskFiles()
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (isDatabaseName(it->target)) {
+            ++it;
+            continue;
+        }
+        m_notes << QStringLiteral("Файл %1 из архива не восстановлен: данные находятся на сервере, "
+                                  "настройки этого рабочего места оставлены прежними.").arg(it->target);
+        QFile::remove(it->file);
+        it = m_entries.erase(it);
+    }
+}
+
+void Restore::copyOnto(Connection &server, const CopyProgress &progress)
+{
+    for (const Entry &e : m_entries)
+        if (isDatabaseName(e.target)) {
+            try {
+                Connection archived, target;
+                archived.open(Connection::connectionTextFor(e.file));
+                target.open(server.connectionText());
+                copyDatabase(archived, target, progress);
+            } catch (const AppError &failure) {
+                throw refused(failure.text());
+            }
+        }
 }
 
 QStringList Restore::targetNames() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/CopyDatabase.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -39,6 +40,12 @@ QString integrityCheck(Connection &connection);
 // name. The ".part" files of killed backups in that folder are removed first.
 void saveArchive(const QString &dataFolder, const QString &archivePath);
 
+// The same archive for a program on a database server: the server's data are written
+// as a fresh database file "domlar.mde" (as one state, whatever other desks commit
+// meanwhile), so that the backup restores onto a server or a single desk alike.
+// Reads through a connection of its own to the server of `server`.
+void saveServerArchive(Connection &server, const QString &archivePath, const CopyProgress &progress = {});
+
 // Names a restore uses in the data folder while it runs.
 inline const char *IncomingDatabaseName = "domlar-restore-incoming.mde";   // the checked database, before the swap
 inline const char *AsidePrefix = "domlar-restore-aside-";                 // + name: a file replaced during the swap
@@ -59,9 +66,14 @@ QString recoverInterruptedRestore(const QString &dataFolder);
 // its integrity check or lacks the program's tables and columns is refused. A Data.ini
 // that points outside the data folder is left out (see notes). Nothing of the data folder
 // changes until swapIn. Temporary files that were not swapped in are removed with the object.
+//
+// Onto a server, only the database is taken, and its rows replace the server's with
+// copyOnto; the desk's own files in the archive (BazaGrid.ini, Data.ini) are left out
+// (see notes), and nothing in the data folder is replaced.
 class Restore {
 public:
-    Restore(const QString &archivePath, const QString &dataFolder);
+    enum class Onto { DataFolder, Server };
+    Restore(const QString &archivePath, const QString &dataFolder, Onto onto = Onto::DataFolder);
     ~Restore();
     Restore(const Restore &) = delete;
     Restore &operator=(const Restore &) = delete;
@@ -85,6 +97,11 @@ public:
     QString swapIn(const QDateTime &now = QDateTime::currentDateTime(),
                    const std::function<void(Step)> &afterStep = {});
 
+    // Onto a server: replaces every row of the server of `server` with the archive's in
+    // one transaction, through a connection of its own (so every desk, this one too,
+    // is told of the change). On failure the server keeps its rows.
+    void copyOnto(Connection &server, const CopyProgress &progress = {});
+
 private:
     struct Entry {
         QString target;   // file name in the data folder
@@ -93,6 +110,7 @@ private:
     void extractAll(::zip *archive);
     void extract(::zip *archive, long long index, const QString &target);
     void checkConfig();
+    void leaveOutDeskFiles();
 
     QString m_dataFolder;
     std::vector<Entry> m_entries;

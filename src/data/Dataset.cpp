@@ -221,7 +221,11 @@ void Dataset::mergeRows(Statement &st, int firstColumn, const std::vector<int64_
     const RowView view = rowView();
     for (int p : added) {
         if (!view.accepts(viewRows(), p)) continue;
-        const int to = m_sortFields.empty() ? int(m_view.size()) : int(view.position(viewRows(), m_view, p));
+        // Without an order the rows are shown as stored: by their ids.
+        const int to = !m_sortFields.empty() ? int(view.position(viewRows(), m_view, p))
+                       : int(std::partition_point(m_view.begin(), m_view.end(),
+                                                  [&](int q) { return m_rowIds[size_t(q)] < m_rowIds[size_t(p)]; })
+                             - m_view.begin());
         emit aboutToInsertRow(to);
         m_view.insert(m_view.begin() + to, p);
         emit rowInserted(to);

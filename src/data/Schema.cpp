@@ -236,6 +236,20 @@ QStringList createServerSql()
     return sql;
 }
 
+QStringList createSql(bool server)
+{
+    QStringList sql;
+    if (server) {
+        sql = createServerSql();
+    } else {
+        for (const TableDef &table : tables()) sql << createTableSql(table);
+        sql << createIndexSql();
+    }
+    const QString nocase = server ? QStringLiteral("ci") : QStringLiteral("NOCASE");
+    return sql << QStringLiteral("CREATE TABLE %1 (TableName TEXT COLLATE %2, ColumnName TEXT COLLATE %2, "
+                                 "Description TEXT)").arg(QLatin1String(DescriptionTable), nocase);
+}
+
 QDate zeroDate()
 {
     return QDate(1899, 12, 30);

@@ -51,6 +51,9 @@ QStringList createServerSql();
 
 // The table of column descriptions (the catalogue), kept in the database file.
 inline const char *DescriptionTable = "ColumnDescription";
+// Every table with its indexes and the (empty) table of column descriptions, for
+// a new database file or an empty database on a server.
+QStringList createSql(bool server);
 
 // 30.12.1899, the date value 0: what an empty date field reads and stores as.
 QDate zeroDate();

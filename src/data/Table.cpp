@@ -76,8 +76,12 @@ void Table::load()
     m_where = where;
     m_versions.clear();
     if (m_connection.isServer()) m_watermark = serverWatermark();
-    Statement st(m_connection, QStringLiteral("SELECT %1 FROM %2%3").arg(m_select, m_connection.quoted(m_table),
-                                                                        m_where.isEmpty() ? QString() : " WHERE " + m_where));
+    // Rows come in the order they were stored, as the file gives them: a server
+    // otherwise gives them as they lie on its disk, where an update moves a row.
+    Statement st(m_connection, QStringLiteral("SELECT %1 FROM %2%3%4")
+                                   .arg(m_select, m_connection.quoted(m_table),
+                                        m_where.isEmpty() ? QString() : " WHERE " + m_where,
+                                        m_connection.isServer() ? QStringLiteral(" ORDER BY rowid") : QString()));
     readRows(st, m_firstField, [this](const Statement &row) { keepVersion(row); });
 }
 

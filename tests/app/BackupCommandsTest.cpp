@@ -297,3 +297,128 @@ TEST(BackupCommands, SaveDamageRestoreStartAgain)
     EXPECT_EQ(DMDomlar->table("ADOTBazaSale").recordCount(), 1);
     EXPECT_TRUE(f.dialogs.allAnswered());
 }
+
+namespace {
+
+// The program started on a database server: Data.ini names it, the data folder has no file.
+struct ServerForms {
+    ServerDatabase server;
+    TempDir elsewhere;
+    ProgramForms forms{ProgramForms::NoDatabase{[this](ScopedScriptedDialogs &) {
+        forms.dir.write("Data/Data.ini", ("[Path]\r\nBaza=" + server.address + "\r\n").toUtf8());
+    }}};
+    ServerForms()
+    {
+        FZastav->FormShow();
+        forms.dialogs.clearCalls();
+    }
+    QStringList offers()
+    {
+        return columnTexts(DMDomlar->table("ADOTBazaSale"), "IDBazaSale");
+    }
+    // An archive as a single desk saves it: its file with these offers, and extra entries.
+    QString fileBackup(const QStringList &offers, const std::vector<std::pair<const char *, QByteArray>> &extra = {})
+    {
+        const QString data = elsewhere.file("Data");
+        const QString file = createTestDatabase(data + "/domlar.mde");
+        Connection c;
+        c.open(Connection::connectionTextFor(file));
+        for (const QString &id : offers) c.execute("INSERT INTO BazaSale (IDBazaSale) VALUES (" + id + ")");
+        const QString zip = elsewhere.file("desk.zip");
+        Backup::saveArchive(data, zip);
+        zip_t *za = zip_open(QFile::encodeName(zip).constData(), 0, nullptr);
+        for (const auto &[name, bytes] : extra)
+            zip_file_add(za, name, zip_source_buffer(za, bytes.constData(), zip_uint64_t(bytes.size()), 0), 0);
+        zip_close(za);
+        return zip;
+    }
+};
+
+class BackupOnServer : public BothBackends {};
+
+} // namespace
+
+// "Сохранить" on a server writes the server's rows as the one-entry archive of a single desk,
+// and that archive restores onto a single desk.
+TEST_P(BackupOnServer, SavedServerDataRestoreOnASingleDesk)
+{
+    TempDir kept;
+    const QString zip = kept.file("server.zip");
+    {
+        ServerForms s;
+        s.forms.exec("INSERT INTO BazaSale (IDBazaSale, NameType, Price) VALUES (41, 'Дом с ёлкой', 12345678)", "ADOTBazaSale");
+        s.forms.exec("INSERT INTO BazaSale (IDBazaSale) VALUES (42)", "ADOTBazaSale");
+        s.forms.dialogs.answerFile(kept.file("server"));
+        s.forms.dialogs.answerMessage(Dialogs::Yes);
+        trigger("NBackup");
+        EXPECT_EQ(s.forms.dialogs.calls().size(), 2);
+        EXPECT_EQ(s.forms.dialogs.calls().at(1).text, "Данные успешно сохранены !");
+        EXPECT_TRUE(DMDomlar->ADOConnection.isServer());
+    }
+    EXPECT_EQ(zipNames(zip), QStringList{"domlar.mde"});
+
+    BackupForms desk;
+    desk.dialogs.answerFile(zip);
+    desk.dialogs.answerMessage(Dialogs::Ok);
+    desk.dialogs.answerMessage(Dialogs::Yes);
+    trigger("NRestore");
+    EXPECT_FALSE(FZastav->isVisible());
+    Connection restored;
+    restored.open(Connection::connectionTextFor(desk.database));
+    Query q(restored, "SELECT IDBazaSale, NameType, Price FROM BazaSale ORDER BY rowid");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.field(0).value().toInt(), 41);
+    EXPECT_EQ(q.field(1).value().toString(), "Дом с ёлкой");
+    EXPECT_EQ(q.field(2).value().value<Money>().units(), 12345678);
+}
+
+// "Восстановить" on a server checks the archive as on a desk, then replaces the server's rows,
+// and the program goes on with them; the desk's own files of the archive are left out.
+TEST_P(BackupOnServer, RestoreReplacesTheServersRowsAndGoesOn)
+{
+    ServerForms s;
+    s.forms.exec("INSERT INTO BazaSale (IDBazaSale) VALUES (1)", "ADOTBazaSale");
+    const QString hostile = s.elsewhere.write("hostile.zip", "not an archive at all");
+    s.forms.dialogs.answerFile(hostile);
+    s.forms.dialogs.answerMessage(Dialogs::Ok);
+    s.forms.dialogs.answerMessage(Dialogs::Ok);
+    trigger("NRestore");
+    ASSERT_EQ(s.forms.dialogs.calls().size(), 3);
+    EXPECT_TRUE(s.forms.dialogs.calls().at(2).text.startsWith("Архив не восстановлен"));
+    EXPECT_EQ(s.offers(), QStringList{"1"});
+
+    const QString zip = s.fileBackup({"7", "8"}, {{"Data.ini", "[Path]\r\nBaza=domlar.mde\r\n"}});
+    s.forms.dialogs.clearCalls();
+    s.forms.dialogs.answerFile(zip);
+    s.forms.dialogs.answerMessage(Dialogs::Ok);
+    s.forms.dialogs.answerMessage(Dialogs::Ok);
+    s.forms.dialogs.answerMessage(Dialogs::Ok);
+    trigger("NRestore");
+
+    ASSERT_EQ(s.forms.dialogs.calls().size(), 4);
+    EXPECT_EQ(s.forms.dialogs.calls().at(2).title, "Предупреждение");
+    EXPECT_TRUE(s.forms.dialogs.calls().at(2).text.startsWith("Файл Data.ini из архива не восстановлен"));
+    EXPECT_EQ(s.forms.dialogs.calls().at(3).title, "Информация");
+    EXPECT_EQ(s.forms.dialogs.calls().at(3).text, "Данные восстановлены из архива «" + zip + "».");
+    EXPECT_TRUE(FZastav->isVisible());
+    EXPECT_EQ(s.offers(), QStringList({"7", "8"}));
+    EXPECT_EQ(s.forms.stored("SELECT count(*) FROM BazaSale").toInt(), 2);
+    EXPECT_EQ(QDir(s.forms.dir.file("Data")).entryList(QDir::Files), QStringList{"Data.ini"});
+}
+
+// "Сжатие данных" on a server only says that the server does it itself.
+TEST_P(BackupOnServer, CompactionIsNotNeeded)
+{
+    ServerForms s;
+    s.forms.dialogs.answerMessage(Dialogs::Ok);
+    trigger("NCompact");
+    ASSERT_EQ(s.forms.dialogs.calls().size(), 1);
+    EXPECT_EQ(s.forms.dialogs.calls().at(0).title, "Информация");
+    EXPECT_EQ(s.forms.dialogs.calls().at(0).text,
+              "База данных находится на сервере: сжатие данных не требуется, сервер выполняет его сам.");
+    EXPECT_TRUE(FZastav->isVisible());
+    EXPECT_TRUE(DMDomlar->ADOConnection.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, BackupOnServer, testing::Values(Backend::Server), backendName);

@@ -726,3 +726,34 @@ TEST(BackupKillTest, KilledRestoreLeavesOneWholeDatabase)
     }
     std::printf("killed restores: %d of 50 had put the new database in place\n", restored);
 }
+
+namespace {
+class RestoreOntoServer : public BothBackends {};
+} // namespace
+
+// Onto a server the checked database never lies under the name by which a start of the
+// program would put it in place of the server; its rows replace the server's.
+TEST_P(RestoreOntoServer, ReplacesRowsAndLeavesNothingInTheDataFolder)
+{
+    TestDatabase archived;
+    archived.exec("INSERT INTO BazaSale (IDBazaSale) VALUES (5)");
+    TempDir dir;
+    const QString zip = dir.file("backup.zip");
+    Backup::saveArchive(archived.dir.path(), zip);
+    TestDatabase server(GetParam());
+    server.exec("INSERT INTO BazaSale (IDBazaSale) VALUES (1)");
+    const QString data = dir.file("Data");
+    QDir().mkpath(data);
+    {
+        Backup::Restore restore(zip, data, Backup::Restore::Onto::Server);
+        EXPECT_FALSE(QFileInfo::exists(data + "/" + Backup::IncomingDatabaseName));
+        restore.copyOnto(server.connection);
+    }
+    EXPECT_EQ(QDir(data).entryList(QDir::Files), QStringList());
+    Query q(server.connection, "SELECT IDBazaSale FROM BazaSale");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.field(0).value().toInt(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, RestoreOntoServer, testing::Values(Backend::Server), backendName);

@@ -162,7 +162,18 @@ TEST_P(Server, RefreshReadsOnlyWhatChanged)
     EXPECT_FALSE(streets.lookupValue("IDStreet", 10, "NameStreet").isValid());
     EXPECT_EQ(storedRowOf(20), untouched);                        // not read again
 
-    streets.refreshChanges();   // nothing changed since: nothing comes twice
+    // Without an order a changed row keeps its place among the rows as stored.
+    Table unordered(db->connection, "SprStreet");
+    unordered.open();
+    other->execute("UPDATE SprStreet SET NameStreet='Липовая' WHERE IDStreet=2");
+    unordered.refreshChanges();
+    EXPECT_EQ(unordered.value(1, unordered.fieldIndex("NameStreet")).toString(), QStringLiteral("Липовая"));
+    unordered.close();
+    Table reopened(db->connection, "SprStreet");
+    reopened.open();   // read in the order stored, not as the server's disk holds the rows
+    EXPECT_EQ(reopened.value(1, reopened.fieldIndex("IDStreet")).toInt(), 2);
+
+    streets.refreshChanges();   // nothing changed since but the one row
     EXPECT_EQ(streets.recordCount(), 50);
     EXPECT_EQ(storedRowOf(20), untouched);
 }

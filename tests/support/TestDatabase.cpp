@@ -49,12 +49,13 @@ void onServer(const QString &sql)
 
 } // namespace
 
-ServerDatabase::ServerDatabase()
+ServerDatabase::ServerDatabase(Contents contents)
 {
     static std::atomic<int> made{0};
     name = QStringLiteral("domlar_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
     onServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
     address = addressOf(name);
+    if (contents == Empty) return;
     Connection c;
     c.open(Connection::connectionTextFor(address));
     Transaction t(c);

@@ -14,10 +14,12 @@ std::string backendName(const testing::TestParamInfo<Backend> &info);
 
 // The test server's address, or empty when the run has no server.
 QString testServerAddress();
-// A new database on the test server with every table of the program; dropped by ServerDatabase.
+// A new database on the test server with every table of the program (or with
+// none: Empty); dropped by ServerDatabase.
 struct ServerDatabase {
+    enum Contents { Tables, Empty };
     QString name, address;
-    ServerDatabase();
+    explicit ServerDatabase(Contents contents = Tables);
     ~ServerDatabase();
 };
 

@@ -1,7 +1,9 @@
 #include "data/Connection.h"
 #include "data/Schema.h"
+#include "data/Statement.h"
 #include "platform/AppError.h"
 #include "support/TempDir.h"
+#include "support/TestDatabase.h"
 #include "tools/DeliveredDatabase.h"
 #include <QFile>
 #include <QProcess>
@@ -279,3 +281,108 @@ TEST(MakeDatabase, OpensInTheShellWithThePinnedSettings)
                 EXPECT_TRUE(column.section('|', 2).startsWith("ID") || column.section('|', 4, 4) == "BINARY") << column.toStdString();
             }
 }
+
+namespace {
+
+class MakeServerDatabase : public BothBackends {};
+
+qlonglong onServer(const QString &address, const QString &sql)
+{
+    Connection c;
+    c.open(Connection::connectionTextFor(address));
+    Statement s(c, sql);
+    return s.step() ? s.cell(0).integer : -1;
+}
+
+} // namespace
+
+// An empty server database gets what a new file has: the tables, the agency row, the starter words.
+TEST_P(MakeServerDatabase, EmptyDatabaseGetsWhatANewFileHas)
+{
+    ServerDatabase server(ServerDatabase::Empty);
+    TempDir dir;
+    const QString file = dir.file("domlar.mde");
+    Delivered::makeDatabase(file);
+    Connection c;
+    openExisting(c, file);
+
+    EXPECT_TRUE(Delivered::makeServerDatabase(server.address).empty());
+    for (const QString table : {"Firm", "SprType", "SprBalkon", "ColumnDescription", "BazaSale"})
+        EXPECT_EQ(onServer(server.address, QStringLiteral("SELECT count(*) FROM %1").arg(table)),
+                  scalar(c, QStringLiteral("SELECT count(*) FROM %1").arg(table))) << table.toStdString();
+}
+
+// With a file, its rows are copied in and counted; new numbers continue after them.
+TEST_P(MakeServerDatabase, CopiesTheRowsOfAFile)
+{
+    ServerDatabase server(ServerDatabase::Empty);
+    TempDir dir;
+    const QString file = dir.file("domlar.mde");
+    Delivered::makeDatabase(file, small());
+    Connection c;
+    openExisting(c, file);
+
+    const DemoCounts counts = Delivered::makeServerDatabase(server.address, file);
+    for (const QString &table : DemoTables) {
+        const qlonglong rows = scalar(c, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+        EXPECT_EQ(onServer(server.address, QStringLiteral("SELECT count(*) FROM %1").arg(table)), rows) << table.toStdString();
+        const auto told = std::find_if(counts.begin(), counts.end(), [&](const auto &n) { return n.first == table; });
+        EXPECT_EQ(told == counts.end() ? 0 : told->second, rows) << table.toStdString();
+    }
+    EXPECT_EQ(onServer(server.address, "SELECT sum(Price)::bigint FROM BazaSale"), scalar(c, "SELECT sum(Price) FROM BazaSale"));
+}
+
+// A database with the program's tables, a file that is not there, or a row the server
+// refuses: nothing is made, and the server database stays as it was.
+TEST_P(MakeServerDatabase, RefusesAndLeavesTheDatabaseAsItWas)
+{
+    ServerDatabase made;
+    try {
+        Delivered::makeServerDatabase(made.address);
+        ADD_FAILURE() << "a database with the tables was changed";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.text().contains("уже есть таблицы программы")) << e.text().toStdString();
+    }
+
+    ServerDatabase empty(ServerDatabase::Empty);
+    TempDir dir;
+    EXPECT_THROW(Delivered::makeServerDatabase(empty.address, dir.file("none.mde")), AppError);
+    const QString file = dir.file("domlar.mde");
+    Delivered::makeDatabase(file, small());
+    {
+        Connection c;
+        openExisting(c, file);
+        c.execute("UPDATE BazaSale SET DateReg = 'не дата' WHERE rowid = 7");
+    }
+    EXPECT_THROW(Delivered::makeServerDatabase(empty.address, file), AppError);
+    EXPECT_EQ(onServer(empty.address, "SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), 0);
+}
+
+// The tool run as a user runs it: the server's tables and a file's rows, or a Russian
+// reason and a failure code for options that do not go together.
+TEST_P(MakeServerDatabase, CommandLine)
+{
+    ServerDatabase server(ServerDatabase::Empty);
+    TempDir dir;
+    const QString file = dir.file("domlar.mde");
+    Delivered::makeDatabase(file, small());
+    struct Case { QStringList arguments; int code; QString says; };
+    const Case cases[] = {
+        {{"--from", file}, 1, "Параметр --from используется только вместе с --server."},
+        {{"--server", server.address, "--demo", "5"}, 1, "Параметр --demo не используется с --server"},
+        {{"--server", server.address, file}, 1, "С параметром --server путь к файлу не указывается"},
+        {{"--server", "Data/domlar.mde"}, 1, "не является адресом сервера базы данных"},
+        {{"--server", server.address, "--from", file}, 0, "  BazaSale          : 50"},
+        {{"--server", server.address}, 1, "уже есть таблицы программы"},
+    };
+    for (const Case &c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(MAKEDB_EXECUTABLE), c.arguments);
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString said = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode(), c.code) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, MakeServerDatabase, testing::Values(Backend::Server), backendName);
