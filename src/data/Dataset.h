@@ -271,16 +271,16 @@ protected:
     void storeDelete(int physicalRow) override;
 
 private:
-    int64_t serverWatermark();
+    QString serverSnapshot();
     void keepVersion(const Statement &row);
 
     Connection &m_connection;
     QString m_table;
     bool m_linkIndexUsed = true;
-    // On a server: row id -> the row's version (xmin) as read, and the oldest transaction
-    // that was still running when the rows were last read: every later one is read again.
+    // On a server: row id -> the row's version (xmin) as read, and the server's snapshot
+    // when the rows were last read: what it did not see is read by the next refresh.
     QHash<int64_t, int64_t> m_versions;
-    int64_t m_watermark = 0;
+    QString m_snapshot;
     QString m_select, m_where;   // the columns and the condition the rows are read with
     int m_firstField = 1;
 };

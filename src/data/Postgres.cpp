@@ -36,6 +36,28 @@ double numericValue(const char *p)
 
 QString serverText(const char *text) { return QString::fromUtf8(text).trimmed(); }
 
+// Why libpq could not connect, said in Russian; its own words follow for the administrator.
+QString connectionFailure(const char *message)
+{
+    const QString text = serverText(message);
+    static const std::pair<const char *, const char *> reasons[] = {
+        {"password authentication failed", "неверный пароль"},
+        {"no password supplied", "не указан пароль"},
+        {"does not exist", "нет такой базы данных или пользователя"},
+        {"timeout expired", "сервер не ответил вовремя"},
+        {"Connection refused", "сервер не принимает подключения"},
+        {"could not translate host name", "не найден компьютер с таким именем"},
+        {"No route to host", "компьютер сервера недоступен"},
+        {"No such file or directory", "сервер не запущен"},
+        {"no pg_hba.conf entry", "сервер не разрешает подключение с этого компьютера"},
+        {"SSL", "не удалось установить защищенное соединение"},
+    };
+    for (const auto &[english, russian] : reasons)
+        if (text.contains(QLatin1String(english), Qt::CaseInsensitive))
+            return QString::fromUtf8(russian) + QStringLiteral(".\n(") + text + ')';
+    return QStringLiteral("сервер отказал в подключении.\n(") + text + ')';
+}
+
 const char *field(const PGresult *r, int code)
 {
     const char *f = PQresultErrorField(r, code);
@@ -94,7 +116,7 @@ PgConnection::PgConnection(const QString &address) : m_address(address)
     const char *values[] = {dbname.constData(), "UTF8", "-c datestyle=ISO", "60", "10", nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString why = serverText(PQerrorMessage(m_conn));
+        const QString why = connectionFailure(PQerrorMessage(m_conn));
         const QString host = QString::fromUtf8(PQhost(m_conn) ? PQhost(m_conn) : "");
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -112,9 +134,11 @@ PgConnection::~PgConnection()
 
 QString PgConnection::shownAddress(const QString &address)
 {
+    // Who, where and which database; never the password, and not the connection options.
     QUrl url(address);
     if (!url.isValid()) return address;
     url.setPassword(QString());
+    url.setQuery(QString());
     return url.toString();
 }
 

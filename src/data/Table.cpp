@@ -75,7 +75,7 @@ void Table::load()
     m_select = select.join(',');
     m_where = where;
     m_versions.clear();
-    if (m_connection.isServer()) m_watermark = serverWatermark();
+    if (m_connection.isServer()) m_snapshot = serverSnapshot();
     // Rows come in the order they were stored, as the file gives them: a server
     // otherwise gives them as they lie on its disk, where an update moves a row.
     Statement st(m_connection, QStringLiteral("SELECT %1 FROM %2%3%4")
@@ -90,13 +90,14 @@ void Table::keepVersion(const Statement &row)
     if (m_connection.isServer()) m_versions.insert(row.cell(0).integer, row.cell(1).integer);
 }
 
-// Every transaction before this one had ended when it was read: what they wrote is
-// in any read that starts now. The later ones are looked at again by the next refresh.
-int64_t Table::serverWatermark()
+// What the server's committed data were when a read started: the next refresh reads
+// exactly the rows written by the transactions this snapshot does not see.
+QString Table::serverSnapshot()
 {
-    Statement st(m_connection, QStringLiteral("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint"));
+    Statement st(m_connection, QStringLiteral("SELECT pg_current_snapshot()::text"));
     st.step();
-    return st.cell(0).integer;
+    const Cell snapshot = st.cell(0);
+    return QString::fromUtf8(snapshot.bytes, snapshot.size);
 }
 
 void Table::refreshChanges()
@@ -105,22 +106,29 @@ void Table::refreshChanges()
         if (state() == State::Browse) requery();
         return;
     }
-    const int64_t watermark = serverWatermark();
+    const QString snapshot = serverSnapshot();
     std::vector<int64_t> gone;
     {
-        Statement deleted(m_connection, QStringLiteral("SELECT rowid FROM domlar_deleted WHERE tbl=? AND xid>=?"));
+        Statement deleted(m_connection, QStringLiteral("SELECT rowid FROM domlar_deleted WHERE tbl=? "
+                                                       "AND xid>=pg_snapshot_xmin(?::pg_snapshot)::text::bigint "
+                                                       "AND NOT pg_visible_in_snapshot(xid::text::xid8, ?::pg_snapshot)"));
         deleted.bind(1, m_table.toLower());
-        deleted.bind(2, QVariant::fromValue<qlonglong>(m_watermark));
+        deleted.bind(2, m_snapshot);
+        deleted.bind(3, m_snapshot);
         while (deleted.step()) gone.push_back(deleted.cell(0).integer);
     }
-    // A row's xmin is the 32-bit transaction number; it wraps after 2^32 transactions,
-    // which an agency does not reach in decades.
-    Statement changed(m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE xmin::text::bigint>=?%3")
-                                        .arg(m_select, m_connection.quoted(m_table),
-                                             m_where.isEmpty() ? QString() : " AND " + m_where));
-    changed.bind(1, QVariant::fromValue<qlonglong>(m_watermark % (int64_t(1) << 32)));
+    // A row's xmin is the 32-bit number of the transaction that wrote it; the snapshot's
+    // epoch makes it whole. Epochs change after 2^32 transactions, which an agency does
+    // not reach in decades.
+    Statement changed(m_connection,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE NOT pg_visible_in_snapshot("
+                                     "((pg_snapshot_xmin(?::pg_snapshot)::text::bigint >> 32 << 32) + xmin::text::bigint)"
+                                     "::text::xid8, ?::pg_snapshot)%3")
+                          .arg(m_select, m_connection.quoted(m_table), m_where.isEmpty() ? QString() : " AND " + m_where));
+    changed.bind(1, m_snapshot);
+    changed.bind(2, m_snapshot);
     mergeRows(changed, m_firstField, gone, [this](const Statement &row) { keepVersion(row); });
-    m_watermark = watermark;
+    m_snapshot = snapshot;
 }
 
 void Table::storeInsert(int physicalRow)
