@@ -5,7 +5,7 @@
 // Prints: opening the offers and demands from the file and from the server; reading
 // another desk's change of one row; four desks adding 250 requests each at once.
 #include "BenchSupport.h"
-#include "data/ColumnStore.h"
+#include "data/CopyDatabase.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/Keys.h"
@@ -29,34 +29,15 @@ int rows(Connection &c, const QString &table)
     return q.fieldByName("n").asInteger();
 }
 
-// The server gets the file's rows once, table by table, and keeps them for the next run.
+// The server gets the file's rows once (the backup's copy) and keeps them for the next run.
 void fillFrom(Connection &file, Connection &server)
 {
     if (server.hasTable("BazaSale") && rows(server, "BazaSale") == rows(file, "BazaSale")) return;
     std::fprintf(stderr, "# copying the file's rows to the server ...\n");
-    server.server()->setSavepoints(false);
     Transaction t(server);
     if (!server.hasTable("BazaSale")) Delivered::createSchema(server);
-    for (const TableDef &def : Schema::tables()) {
-        server.execute(QStringLiteral("DELETE FROM %1").arg(def.name));
-        QStringList names, marks;
-        for (const ColumnDef &c : def.columns)
-            if (c.type != FieldType::Counter) { names << c.name; marks << "?"; }
-        Statement read(file, QStringLiteral("SELECT %1 FROM %2").arg(names.join(','), def.name));
-        Statement write(server, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(def.name, names.join(','), marks.join(',')));
-        while (read.step()) {
-            write.reset();
-            for (int i = 0; i < names.size(); ++i) {
-                // Read as a dataset reads it: the value in the program's type.
-                StoredColumn column(FieldInfo::stored(names[i], def.column(names[i])->type, 0));
-                column.read(read.cell(i));
-                write.bind(i + 1, column.get(0));
-            }
-            write.step();
-        }
-    }
+    copyDatabase(file, server);   // joins the transaction, so the tables and rows commit together
     t.commit();
-    server.server()->setSavepoints(true);
 }
 
 double openMs(Connection &c)
