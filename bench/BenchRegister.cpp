@@ -21,6 +21,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <algorithm>
+#include <sqlite3.h>
+#include <vector>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -52,6 +55,28 @@ QString g_size;
 void report(const char *what, double ms)
 {
     Bench::figure(qPrintable(QStringLiteral("register %1: %2").arg(g_size, QString::fromUtf8(what))), ms, "ms");
+}
+
+void report(const char *what, double ms, double floor)
+{
+    Bench::figure(qPrintable(QStringLiteral("register %1: %2").arg(g_size, QString::fromUtf8(what))), ms, "ms", floor);
+}
+
+// The floor of a store: one row inserted and committed through the bare API on the
+// same file, as durably (the disk's flush of the commit is most of it); the median of 5.
+double bareStoreMs()
+{
+    sqlite3 *db = DMDomlar->ADOConnection.handle();
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO BazaSale (IDBazaSale) VALUES (-1); COMMIT", nullptr, nullptr, nullptr);
+        ms.push_back(msSince(t));
+        sqlite3_exec(db, "DELETE FROM BazaSale WHERE IDBazaSale=-1", nullptr, nullptr, nullptr);
+    }
+    std::nth_element(ms.begin(), ms.begin() + 2, ms.end());
+    return ms[2];
 }
 
 QString sizeLabel(int offers)
@@ -112,14 +137,15 @@ void writes(ScopedScriptedDialogs &dialogs)
     double shown = 0;
     const Stored added = cardRound(dialogs, [] { FBaza->BitBtn2Click(); }, Dialogs::Yes, fillNewOffer, &shown);
     report("\"Добавить\" an offer: card shown", shown);
-    report("\"Добавить\" an offer: stored", added.ms);
+    const double floor = bareStoreMs();
+    report("\"Добавить\" an offer: stored, against one bare insert", added.ms, floor);
     report("\"Добавить\" an offer: stored, CPU", added.cpuMs);
     sales().setRecNo(sales().recordCount() / 2);
     const Stored stored = cardRound(dialogs, [] { FBaza->BitBtn7Click(); }, Dialogs::Yes, [] {
         FKardSale->Home->setText(FKardSale->Home->text() + QStringLiteral("б"));
     }, &shown);
     report("opening an offer's card", shown);
-    report("storing a changed offer", stored.ms);
+    report("storing a changed offer, against one bare insert", stored.ms, floor);
     report("storing a changed offer, CPU", stored.cpuMs);
 }
 

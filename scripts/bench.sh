@@ -76,5 +76,8 @@ if [ -f "$data/pg/conninfo" ]; then
   done
 fi
 bash scripts/pg-test-server.sh stop "$data/pg"
+# What a store costs on a small register, beside the large ones' figures.
+database 4k
+run 4k "$data/4k/bench_register.log" "$build/bin/bench_register" "$data/4k" --writes-only
 mkdir -p "$data/pictures"
 run pictures "$data/pictures/bench_pictures.log" "$build/bin/bench_pictures" "$data/pictures"

@@ -1,5 +1,7 @@
 #include "data/DataModule.h"
 #include "data/Schema.h"
+#include "data/Statement.h"
+#include "data/TablesReadAhead.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 #include <QDir>
@@ -177,9 +179,28 @@ bool TDMDomlar::openDatabase()
         return false;
     ADOConnection.setChangeListener([this](const QSet<QString> &tables) { tablesChanged(tables); });
     addMissingIndexes();
-    for (const QString &name : openingOrder())
-        table(name).open();
+    TablesReadAhead reading(ADOConnection.connectionText(), tablesToReadAhead());
+    for (const QString &name : openingOrder()) {
+        Table &t = table(name);
+        reading.waitFor(t);
+        t.open();
+    }
     return true;
+}
+
+// A large register reads the demands and their variants of place, about half of the
+// opening's work, on a second core meanwhile; a small one does not pay for the second
+// connection.
+std::vector<Table *> TDMDomlar::tablesToReadAhead()
+{
+    constexpr int64_t WorthIt = 20000;
+    try {
+        Statement size(ADOConnection, QStringLiteral("SELECT max(rowid) FROM ") + ADOConnection.quoted(QStringLiteral("BazaSpros")));
+        if (!size.step() || size.cell(0).integer < WorthIt) return {};
+    } catch (const AppError &) {
+        return {};   // opening the demands says what is wrong
+    }
+    return {&table(QStringLiteral("ADOTBazaSpros")), &table(QStringLiteral("ADOTBazaSprosVarMest"))};
 }
 
 bool TDMDomlar::connectDatabase()

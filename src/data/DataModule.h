@@ -64,6 +64,7 @@ private:
     void createDatasets();
     void tablesChanged(const QSet<QString> &tables);
     bool openDatabase();
+    std::vector<Table *> tablesToReadAhead();
     bool connectDatabase();
     void addMissingIndexes();
 

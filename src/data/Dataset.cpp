@@ -280,8 +280,10 @@ void Dataset::setRowId(int physicalRow, int64_t id) { m_rowIds.at(physicalRow) =
 void Dataset::reloadRows()
 {
     try {
-        clearStore();
-        load();
+        if (!std::exchange(m_readAhead, false)) {
+            clearStore();
+            load();
+        }
         for (const auto &[keyName, pending] : m_pendingLookups) {
             FieldInfo f = pending;
             f.keyField = fieldIndex(keyName);
@@ -297,6 +299,17 @@ void Dataset::reloadRows()
         if (wasActive) emit stateChanged();
         emit resetDone();
         throw;
+    }
+}
+
+void Dataset::readAhead(const std::function<void()> &read)
+{
+    try {
+        clearStore();
+        read();
+        m_readAhead = true;
+    } catch (...) {
+        clearStore();
     }
 }
 
@@ -333,6 +346,7 @@ void Dataset::resolveNames()
 
 void Dataset::close()
 {
+    if (std::exchange(m_readAhead, false)) clearStore();
     if (!active()) return;
     emit aboutToReset();
     clearStore();

@@ -151,6 +151,10 @@ protected:
     // Subclasses read their rows: declare fields with addStoredField (or
     // fieldsFromStatement), then feed rows with readRows.
     virtual void load() = 0;
+    // Reads the rows ahead of open(), which then takes them instead of reading: another
+    // thread may call this (it emits nothing) while the dataset is closed and untouched.
+    // A failed read leaves nothing behind, and open() reads as always.
+    void readAhead(const std::function<void()> &read);
     virtual bool canModify() const { return false; }
     virtual QString describe() const { return objectName(); }
     // The value of a deferred field of a row the dataset does not hold (see deferField).
@@ -238,6 +242,7 @@ private:
     QString m_filterValue;
     bool m_filtered = false;
     bool m_followPending = false;   // the master moved while a row was edited
+    bool m_readAhead = false;       // the store holds rows read ahead of open()
 
     Dataset *m_master = nullptr;
     int m_masterField = -1;
@@ -259,6 +264,8 @@ public:
     // On a server: reads only what other desks changed since the last read (rows
     // written, rows deleted). Browse state only; a file is read whole (requery).
     void refreshChanges();
+    // Reads the rows through another connection, on another thread, for open() to take.
+    void readAhead(Connection &connection);
 
 protected:
     void load() override;
@@ -271,7 +278,8 @@ protected:
     void storeDelete(int physicalRow) override;
 
 private:
-    QString serverSnapshot();
+    void loadThrough(Connection &connection);
+    static QString serverSnapshot(Connection &connection);
     void keepVersion(const Statement &row);
 
     Connection &m_connection;

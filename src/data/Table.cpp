@@ -14,9 +14,16 @@ QString Table::describe() const
     return objectName().isEmpty() ? m_table : objectName();
 }
 
-void Table::load()
+void Table::load() { loadThrough(m_connection); }
+
+void Table::readAhead(Connection &connection)
 {
-    const std::vector<Connection::TableColumn> fileColumns = m_connection.tableColumns(m_table);
+    Dataset::readAhead([&] { loadThrough(connection); });
+}
+
+void Table::loadThrough(Connection &connection)
+{
+    const std::vector<Connection::TableColumn> fileColumns = connection.tableColumns(m_table);
     if (fileColumns.empty())
         throw AppError(QStringLiteral("В базе данных нет таблицы «%1».").arg(m_table));
     auto inFile = [&](const QString &name) {
@@ -29,12 +36,12 @@ void Table::load()
     // On a server each row's version comes too, so that a row another desk changed
     // meanwhile is not overwritten.
     QStringList select{QStringLiteral("rowid")};
-    if (m_connection.isServer()) select << QStringLiteral("xmin::text::bigint");
+    if (connection.isServer()) select << QStringLiteral("xmin::text::bigint");
     m_firstField = int(select.size());
     // Pictures stay in the database until a row's is asked for: opening costs no
     // time or memory for them.
-    auto column = [this](const QString &name, FieldType type) -> QString {
-        if (type != FieldType::Binary) return m_connection.quoted(name);
+    auto column = [this, &connection](const QString &name, FieldType type) -> QString {
+        if (type != FieldType::Binary) return connection.quoted(name);
         deferField(storedFieldCount() - 1);
         return QStringLiteral("NULL");
     };
@@ -65,23 +72,23 @@ void Table::load()
         where = fieldInfo(link).type == FieldType::Integer
                     ? QStringLiteral("%1%2 BETWEEN -2147483648 AND 2147483647")
                     : QStringLiteral("%1%2 IS NOT NULL");
-        where = where.arg(m_linkIndexUsed ? QString() : QStringLiteral("+"), m_connection.quoted(fieldInfo(link).name));
+        where = where.arg(m_linkIndexUsed ? QString() : QStringLiteral("+"), connection.quoted(fieldInfo(link).name));
     }
     if (link < 0 || !m_linkIndexUsed) {
         // The greatest row id bounds the row count and costs one index step.
-        Statement size(m_connection, QStringLiteral("SELECT max(rowid) FROM %1").arg(m_connection.quoted(m_table)));
+        Statement size(connection, QStringLiteral("SELECT max(rowid) FROM %1").arg(connection.quoted(m_table)));
         if (size.step()) reserveRows(size_t(std::max<int64_t>(0, size.cell(0).integer)));
     }
     m_select = select.join(',');
     m_where = where;
     m_versions.clear();
-    if (m_connection.isServer()) m_snapshot = serverSnapshot();
+    if (connection.isServer()) m_snapshot = serverSnapshot(connection);
     // Rows come in the order they were stored, as the file gives them: a server
     // otherwise gives them as they lie on its disk, where an update moves a row.
-    Statement st(m_connection, QStringLiteral("SELECT %1 FROM %2%3%4")
-                                   .arg(m_select, m_connection.quoted(m_table),
+    Statement st(connection, QStringLiteral("SELECT %1 FROM %2%3%4")
+                                   .arg(m_select, connection.quoted(m_table),
                                         m_where.isEmpty() ? QString() : " WHERE " + m_where,
-                                        m_connection.isServer() ? QStringLiteral(" ORDER BY rowid") : QString()));
+                                        connection.isServer() ? QStringLiteral(" ORDER BY rowid") : QString()));
     readRows(st, m_firstField, [this](const Statement &row) { keepVersion(row); });
 }
 
@@ -92,9 +99,9 @@ void Table::keepVersion(const Statement &row)
 
 // What the server's committed data were when a read started: the next refresh reads
 // exactly the rows written by the transactions this snapshot does not see.
-QString Table::serverSnapshot()
+QString Table::serverSnapshot(Connection &connection)
 {
-    Statement st(m_connection, QStringLiteral("SELECT pg_current_snapshot()::text"));
+    Statement st(connection, QStringLiteral("SELECT pg_current_snapshot()::text"));
     st.step();
     const Cell snapshot = st.cell(0);
     return QString::fromUtf8(snapshot.bytes, snapshot.size);
@@ -106,7 +113,7 @@ void Table::refreshChanges()
         if (state() == State::Browse) requery();
         return;
     }
-    const QString snapshot = serverSnapshot();
+    const QString snapshot = serverSnapshot(m_connection);
     std::vector<int64_t> gone;
     {
         Statement deleted(m_connection, QStringLiteral("SELECT rowid FROM domlar_deleted WHERE tbl=? "

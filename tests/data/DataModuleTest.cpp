@@ -1,3 +1,4 @@
+#include "support/ColumnValues.h"
 #include "support/TestDatabase.h"
 #include "data/DataModule.h"
 #include "data/Query.h"
@@ -95,6 +96,26 @@ TEST(DataModule, DatasetsAreOpenAndReachableByName)
 
 // The documents' pictures stay in the file when the data module opens and when
 // the register moves between requests: what a document shows is what the file holds.
+// A large register reads its demands on a second thread while the rest opens.
+TEST(DataModule, LargeRegisterOpensWithTheDemandsReadAhead)
+{
+    ProgramFolder p;
+    TestDatabase seed;
+    // The greatest row id tells the size: one row numbered so makes the register large.
+    seed.exec("INSERT INTO BazaSpros (rowid, IDBazaSpros, NameType) VALUES (20000, 5, 'Дом'), (20001, 6, 'Комната')");
+    seed.exec("INSERT INTO BazaSprosVarMest (IDBazaSprosVarMest, IDBazaSpros, info) VALUES (1, 6, 'у реки'), (2, 5, 'в центре')");
+    seed.connection.close();
+    QFile::copy(seed.path, p.data("domlar.mde"));
+    TDMDomlar &dm = p.create();
+
+    Table &demands = dm.table("ADOTBazaSpros");
+    EXPECT_EQ(columnTexts(demands, "NameType"), QStringList({"Дом", "Комната"}));
+    Table &places = dm.table("ADOTBazaSprosVarMest");
+    EXPECT_EQ(columnTexts(places, "info"), QStringList({"в центре"}));   // the detail follows its master
+    demands.next();
+    EXPECT_EQ(columnTexts(places, "info"), QStringList({"у реки"}));
+}
+
 TEST(DataModule, DocumentPicturesStayInTheDatabase)
 {
     ProgramFolder p;

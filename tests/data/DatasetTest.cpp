@@ -2,6 +2,7 @@
 #include "support/TestDatabase.h"
 #include "data/Dataset.h"
 #include "data/Query.h"
+#include "data/TablesReadAhead.h"
 #include "data/TextCompare.h"
 #include "platform/AppError.h"
 #include <QFile>
@@ -604,4 +605,52 @@ TEST_P(DatasetOn, SortsFollowChangedValues)
     sortAgain("NameType");
     expectOrderedBy(sale, "NameType");
     EXPECT_EQ(sale.value(24, sale.fieldIndex("IDBazaSale")).toInt(), 42);
+}
+
+namespace {
+
+// Every value of every field in the rows a dataset shows, as texts.
+QStringList allValues(const Dataset &ds)
+{
+    QStringList values;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        for (int f = 0; f < ds.fieldCount(); ++f) {
+            const QVariant v = ds.value(r, f);
+            values << (v.isNull() ? QStringLiteral("<null>") : ds.fieldInfo(f).name + '=' + v.toString());
+        }
+    return values;
+}
+
+} // namespace
+
+TEST_P(DatasetOn, RowsReadAheadOnAnotherThreadAreTheRowsOpenReads)
+{
+    TestDatabase db(GetParam());
+    db.exec("INSERT INTO BazaSale (IDBazaSale, NameType, Price, DateReg) "
+            "VALUES (1, 'Квартира', 12505000, '2024-02-29'), (2, NULL, NULL, NULL), (3, 'ёлка', 0, '1899-12-30')");
+    Table direct(db.connection, "BazaSale");
+    direct.open();
+
+    Table ahead(db.connection, "BazaSale");
+    Table unreachable(db.connection, "BazaSale");
+    {
+        TablesReadAhead reading(db.connection.connectionText(), {&ahead});
+        TablesReadAhead failing(Connection::connectionTextFor("/nowhere/domlar.mde"), {&unreachable});
+        reading.waitFor(ahead);
+        failing.waitFor(unreachable);
+    }
+    db.exec("UPDATE BazaSale SET NameType='после' WHERE IDBazaSale=1");   // after the read ahead: not seen
+    ahead.open();
+    unreachable.open();   // read here instead
+    EXPECT_EQ(ahead.recordCount(), 3);
+    EXPECT_EQ(allValues(ahead), allValues(direct));
+    EXPECT_EQ(columnTexts(unreachable, "NameType"), QStringList({"после", "", "ёлка"}));
+
+    // Closed unopened, a dataset drops what was read ahead: the next open reads again.
+    Table dropped(db.connection, "BazaSale");
+    TablesReadAhead(db.connection.connectionText(), {&dropped}).waitFor(dropped);
+    dropped.close();
+    db.exec("DELETE FROM BazaSale WHERE IDBazaSale=2");
+    dropped.open();
+    EXPECT_EQ(columnInts(dropped, "IDBazaSale"), QList<int>({1, 3}));
 }
