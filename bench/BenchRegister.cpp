@@ -140,6 +140,13 @@ void writes(ScopedScriptedDialogs &dialogs)
     const double floor = bareStoreMs();
     report("\"Добавить\" an offer: stored, against one bare insert", added.ms, floor);
     report("\"Добавить\" an offer: stored, CPU", added.cpuMs);
+    // Closing the card makes the register the active window again, which Qt repaints
+    // whole: without it, the store alone.
+    FBaza->hide();
+    const Stored alone = cardRound(dialogs, [] { FBaza->BitBtn2Click(); }, Dialogs::Yes, fillNewOffer, &shown);
+    FBaza->show();
+    report("\"Добавить\" an offer with the register hidden: stored, against one bare insert", alone.ms, floor);
+    report("\"Добавить\" an offer with the register hidden: stored, CPU", alone.cpuMs);
     sales().setRecNo(sales().recordCount() / 2);
     const Stored stored = cardRound(dialogs, [] { FBaza->BitBtn7Click(); }, Dialogs::Yes, [] {
         FKardSale->Home->setText(FKardSale->Home->text() + QStringLiteral("б"));
