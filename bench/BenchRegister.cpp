@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "cards/KardSale.h"
 #include "data/DataModule.h"
+#include "data/Keys.h"
 #include "main/Program.h"
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
@@ -134,12 +135,21 @@ void fillNewOffer()
 // Adding and storing requests: what a user waits for after "Добавить" and after storing a card.
 void writes(ScopedScriptedDialogs &dialogs)
 {
+    const int lastOffer = Keys::nextKey(DMDomlar->ADOConnection, QStringLiteral("BazaSale"), QStringLiteral("IDBazaSale")) - 1;
     double shown = 0;
     const Stored added = cardRound(dialogs, [] { FBaza->BitBtn2Click(); }, Dialogs::Yes, fillNewOffer, &shown);
     report("\"Добавить\" an offer: card shown", shown);
     const double floor = bareStoreMs();
     report("\"Добавить\" an offer: stored, against one bare insert", added.ms, floor);
     report("\"Добавить\" an offer: stored, CPU", added.cpuMs);
+    sales().setRecNo(sales().recordCount() / 2);
+    const Stored stored = cardRound(dialogs, [] { FBaza->BitBtn7Click(); }, Dialogs::Yes, [] {
+        const QString home = FKardSale->Home->text();   // changed back by the next run
+        FKardSale->Home->setText(home.endsWith(QStringLiteral("б")) ? home.chopped(1) : home + QStringLiteral("б"));
+    }, &shown);
+    report("opening an offer's card", shown);
+    report("storing a changed offer, against one bare insert", stored.ms, floor);
+    report("storing a changed offer, CPU", stored.cpuMs);
     // Closing the card makes the register the active window again, which Qt repaints
     // whole: without it, the store alone.
     FBaza->hide();
@@ -147,13 +157,8 @@ void writes(ScopedScriptedDialogs &dialogs)
     FBaza->show();
     report("\"Добавить\" an offer with the register hidden: stored, against one bare insert", alone.ms, floor);
     report("\"Добавить\" an offer with the register hidden: stored, CPU", alone.cpuMs);
-    sales().setRecNo(sales().recordCount() / 2);
-    const Stored stored = cardRound(dialogs, [] { FBaza->BitBtn7Click(); }, Dialogs::Yes, [] {
-        FKardSale->Home->setText(FKardSale->Home->text() + QStringLiteral("б"));
-    }, &shown);
-    report("opening an offer's card", shown);
-    report("storing a changed offer, against one bare insert", stored.ms, floor);
-    report("storing a changed offer, CPU", stored.cpuMs);
+    // The offers added go again, so that every run measures the same database.
+    DMDomlar->ADOConnection.execute(QStringLiteral("DELETE FROM BazaSale WHERE IDBazaSale > %1").arg(lastOffer));
 }
 
 void actions(ScopedScriptedDialogs &dialogs)
