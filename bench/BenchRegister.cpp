@@ -22,24 +22,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
-#include <algorithm>
 #include <sqlite3.h>
-#include <vector>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 namespace {
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// CPU time of this process: a store's wall time includes the disk's flush of the commit.
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 double timed(const std::function<void()> &action)
 {
@@ -68,16 +57,13 @@ void report(const char *what, double ms, double floor)
 double bareStoreMs()
 {
     sqlite3 *db = DMDomlar->ADOConnection.handle();
-    std::vector<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO BazaSale (IDBazaSale) VALUES (-1); COMMIT", nullptr, nullptr, nullptr);
-        ms.push_back(msSince(t));
-        sqlite3_exec(db, "DELETE FROM BazaSale WHERE IDBazaSale=-1", nullptr, nullptr, nullptr);
-    }
-    std::nth_element(ms.begin(), ms.begin() + 2, ms.end());
-    return ms[2];
+    int key = 0;
+    const double ms = Bench::medianMs(5, [db, &key] {
+        const QByteArray sql = "BEGIN IMMEDIATE; INSERT INTO BazaSale (IDBazaSale) VALUES (" + QByteArray::number(--key) + "); COMMIT";
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    });
+    sqlite3_exec(db, "DELETE FROM BazaSale WHERE IDBazaSale<0", nullptr, nullptr, nullptr);
+    return ms;
 }
 
 QString sizeLabel(int offers)
@@ -115,13 +101,13 @@ Stored cardRound(ScopedScriptedDialogs &dialogs, const std::function<void()> &cl
         if (fill) fill();
         card->hide();
         answeredAt = msSince(t);
-        answeredCpu = cpuMs();
+        answeredCpu = Bench::cpuMs();
         return result;
     });
     t.start();
     click();
     QApplication::processEvents();
-    return {msSince(t) - answeredAt, cpuMs() - answeredCpu};
+    return {msSince(t) - answeredAt, Bench::cpuMs() - answeredCpu};
 }
 
 void fillNewOffer()

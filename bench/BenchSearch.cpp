@@ -18,29 +18,12 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTabWidget>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <sqlite3.h>
-#include <vector>
 
 namespace {
 
 constexpr int Runs = 7;
-
-// The median of several runs, in milliseconds.
-double median(const std::function<void()> &action)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        action();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::nth_element(ms.begin(), ms.begin() + Runs / 2, ms.end());
-    return ms[Runs / 2];
-}
 
 void bind(sqlite3_stmt *st, int i, const QVariant &v)
 {
@@ -77,10 +60,10 @@ void measure(const char *direction, SearchWindow *w, sqlite3 *db)
 {
     for (bool all : {true, false}) {
         w->setTicked(all ? AllCriteria : Criteria{});
-        const double ours = median([w] { w->Search(); });
+        const double ours = Bench::medianMs(Runs, [w] { w->Search(); });
         const int found = w->result().recordCount();
         int bare = 0;
-        const double floor = median([&] { bare = bareRun(db, w->result()); });
+        const double floor = Bench::medianMs(Runs, [&] { bare = bareRun(db, w->result()); });
         const QByteArray name = QByteArray(direction) + (all ? ", all criteria" : ", none ticked");
         if (bare != found) std::fprintf(stderr, "%s: the floor found %d rows, Искать %d\n", name.constData(), bare, found);
         Bench::figure(QByteArray(name + ", rows found").constData(), found, "rows");

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 // Helpers shared by the benchmark programs.
 namespace Bench {
@@ -9,6 +10,9 @@ QString demoDatabase(const QString &folder, int offers, int demands, int clients
 
 // CPU time of this process so far, in milliseconds: steadier than the clock on a shared machine.
 double cpuMs();
+
+// The median of the action's clock times over several runs, in milliseconds.
+double medianMs(int runs, const std::function<void()> &action);
 
 // Peak and current resident memory of this process, in MiB.
 double peakMemoryMiB();
